@@ -1,0 +1,230 @@
+#include "console/console_screen.h"
+
+#include <cstddef>
+
+#include "console/field_editing.h"
+#include "console/fields.h"
+#include "console/keys.h"
+#include "console/terminal.h"
+
+namespace console {
+
+namespace {
+
+constexpr std::size_t function_key_count = 128;
+constexpr std::size_t editing_function_count = 96;
+constexpr std::size_t option_count = 64;
+constexpr std::uint8_t highest_setting = 3;
+
+constexpr std::uint8_t disabled = 0;
+constexpr std::uint8_t ends_input = 1;
+constexpr std::uint8_t does_its_work = 2;
+
+struct FacilityState {
+  std::array<std::uint8_t, function_key_count> function_keys{};  // all disabled at first
+  std::array<std::uint8_t, editing_function_count> editing_functions = [] {
+    std::array<std::uint8_t, editing_function_count> settings{};
+    settings.fill(does_its_work);
+    return settings;
+  }();
+  std::array<std::uint8_t, option_count> options{};
+  ConsoleStatus status{};
+
+  // What stands on the console since it was last cleared, so that a resized window can
+  // be painted again whole. The records are the caller's working storage.
+  struct Shown {
+    std::span<const Item> items;
+    std::span<const char> record;
+  };
+  static constexpr std::size_t most_shown = 8;
+  std::array<Shown, most_shown> shown{};
+  std::size_t shown_count = 0;
+};
+
+FacilityState facility;
+
+void paint_item(std::span<const Item> items, std::size_t index, std::span<const char> record) {
+  const Item& item = items[index];
+  if (item.kind == ItemKind::blank_screen) {
+    terminal::clear(item.background == default_colour ? number(Colour::black) : item.background);
+    return;
+  }
+  check_subscript(std::size_t{item.place} + item.width, record.size());
+  terminal::put(position_of(items, index), {record.data() + item.place, item.width}, item.foreground,
+                item.background, item.highlight, item.blink);
+}
+
+void paint(std::span<const Item> items, std::span<const char> record) {
+  for (std::size_t i = 0; i < items.size(); ++i) paint_item(items, i, record);
+}
+
+void remember_shown(std::span<const Item> items, std::span<const char> record) {
+  const bool clears = !items.empty() && items.front().kind == ItemKind::blank_screen;
+  if (clears) facility.shown_count = 0;
+  if (facility.shown_count == FacilityState::most_shown) {
+    // Keep the first (the clearing screen) and the latest ones.
+    for (std::size_t i = 1; i + 1 < FacilityState::most_shown; ++i) facility.shown[i] = facility.shown[i + 1];
+    --facility.shown_count;
+  }
+  facility.shown[facility.shown_count++] = {items, record};
+}
+
+void repaint_all() {
+  for (std::size_t i = 0; i < facility.shown_count; ++i) paint(facility.shown[i].items, facility.shown[i].record);
+}
+
+void end_input(char kind, std::uint8_t key_number, std::uint8_t raw_key) {
+  facility.status = {kind, key_number, raw_key};
+}
+
+std::uint8_t editing_setting(EditingFunction function) {
+  return facility.editing_functions[static_cast<std::size_t>(function)];
+}
+
+EditingFunction editing_function_of(KeyName name) {
+  switch (name) {
+    case KeyName::left: return EditingFunction::left;
+    case KeyName::right: return EditingFunction::right;
+    case KeyName::up: return EditingFunction::previous_item;
+    case KeyName::down: return EditingFunction::next_item;
+    case KeyName::home: return EditingFunction::home;
+    case KeyName::end: return EditingFunction::end;
+    case KeyName::backspace: return EditingFunction::backspace;
+    default: return EditingFunction::delete_character;
+  }
+}
+
+bool is_editing_key(KeyName name) {
+  switch (name) {
+    case KeyName::left:
+    case KeyName::right:
+    case KeyName::up:
+    case KeyName::down:
+    case KeyName::home:
+    case KeyName::end:
+    case KeyName::backspace:
+    case KeyName::delete_character:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The input items of a description, in item order.
+struct InputItems {
+  static constexpr std::size_t most = 16;
+  std::array<std::size_t, most> index{};
+  std::size_t count = 0;
+};
+
+InputItems input_items_of(std::span<const Item> items) {
+  InputItems inputs;
+  for (std::size_t i = 0; i < items.size() && inputs.count < InputItems::most; ++i)
+    if (items[i].kind == ItemKind::input) inputs.index[inputs.count++] = i;
+  return inputs;
+}
+
+}  // namespace
+
+void set_key_settings(std::uint8_t& request, const KeySettings& settings) {
+  const bool function_keys = settings.key_kind == function_key_kind;
+  const bool editing = settings.key_kind == editing_function_kind;
+  const std::size_t limit = function_keys ? function_key_count : editing_function_count;
+  const std::size_t last = std::size_t{settings.first_key} + settings.key_count;
+  if (settings.setting > highest_setting || (!function_keys && !editing) || last > limit) {
+    request = request_refused;
+    return;
+  }
+  std::uint8_t* table = function_keys ? facility.function_keys.data() : facility.editing_functions.data();
+  for (std::size_t key = settings.first_key; key < last; ++key) table[key] = settings.setting;
+}
+
+void set_option(std::uint8_t& request, const Option& option) {
+  if (option.index >= option_count) {
+    request = request_refused;
+    return;
+  }
+  facility.options[option.index] = option.value;
+}
+
+void facility_request(std::uint8_t& /*request*/, const std::uint8_t& /*argument*/) {}
+
+bool open_console() {
+  if (!terminal::open()) return false;
+  set_cleanup_before_stop(close_console);
+  return true;
+}
+
+void close_console() { terminal::close(); }
+
+void display_screen(std::span<const Item> items, std::span<const char> record) {
+  remember_shown(items, record);
+  paint(items, record);
+}
+
+void input_screen(std::span<const Item> items, std::span<char> record) {
+  const InputItems inputs = input_items_of(items);
+  std::size_t current = 0;
+  std::size_t cursor = 0;
+  for (;;) {
+    if (inputs.count > 0) {
+      const Position at = position_of(items, inputs.index[current]);
+      terminal::place_cursor({at.line, static_cast<std::uint8_t>(at.column + cursor)});
+    }
+    terminal::show();
+    const KeyPress key = terminal::read_key();
+    switch (key.name) {
+      case KeyName::enter:
+        end_input(enter_key_kind, '0', 0);
+        return;
+      case KeyName::interrupt:
+        end_input(' ', 0xFF, 0xFF);
+        return;
+      case KeyName::escape:
+      case KeyName::function_key:
+        if (facility.function_keys[key.function_key] == ends_input) {
+          end_input(function_key_kind, key.function_key, key.function_key);
+          return;
+        }
+        continue;
+      case KeyName::resize:
+        repaint_all();
+        continue;
+      case KeyName::character:
+        break;
+      default:
+        if (!is_editing_key(key.name)) continue;
+        break;
+    }
+    if (is_editing_key(key.name)) {
+      const EditingFunction function = editing_function_of(key.name);
+      const std::uint8_t setting = editing_setting(function);
+      if (setting == disabled) continue;
+      if (setting == ends_input) {
+        const auto function_number = static_cast<std::uint8_t>(function);
+        end_input(editing_function_kind, function_number, function_number);
+        return;
+      }
+    }
+    if (inputs.count == 0) continue;
+    const std::size_t item_index = inputs.index[current];
+    const Item& item = items[item_index];
+    check_subscript(std::size_t{item.place} + item.width, record.size());
+    std::span<char> field = record.subspan(item.place, item.width);
+    if (key.name == KeyName::up || key.name == KeyName::down) {
+      if (key.name == KeyName::up && current > 0) --current;
+      if (key.name == KeyName::down && current + 1 < inputs.count) ++current;
+      const Item& now = items[inputs.index[current]];
+      cursor = end_of_text(record.subspan(now.place, now.width));
+      continue;
+    }
+    cursor = edit_field(field, cursor, key);
+    paint_item(items, item_index, record);
+  }
+}
+
+void read_status(ConsoleStatus& status) { status = facility.status; }
+
+int interruption() { return terminal::interruption(); }
+
+}  // namespace console

@@ -1,0 +1,48 @@
+#pragma once
+// The terminal under the console screen facility. This is the only place that talks
+// to the terminal library; everything above it works with lines, columns and colours.
+
+#include <cstdint>
+#include <string_view>
+
+#include "console/keys.h"
+#include "console/screen_description.h"
+
+namespace console::terminal {
+
+// Takes over the terminal: program mode, no echo, keypad decoding, colours. Returns
+// false, having written nothing, when standard input and output are not a usable terminal.
+bool open();
+// Gives the terminal back as it was found. Safe to call more than once.
+void close();
+bool is_open();
+
+struct Size {
+  int lines;
+  int columns;
+};
+Size size();
+
+// Clears every cell to `background` and makes it the background of later text.
+void clear(std::uint8_t background);
+
+// Writes text at a position (both from 1) with colours (or default_colour) and attributes.
+// Cells outside the window are left out.
+void put(Position at, std::string_view text, std::uint8_t foreground, std::uint8_t background,
+         bool highlight, bool blink);
+
+void place_cursor(Position at);
+
+// Sends what changed since the last time to the terminal.
+void show();
+
+// Waits for the next key and decodes it.
+KeyPress read_key();
+
+// The decoding of one code from the terminal library into a key.
+KeyPress decode_key(int code);
+
+// The signal that asked the program to end (SIGHUP also when the terminal went away), or 0.
+int interruption();
+
+}  // namespace console::terminal
