@@ -124,8 +124,10 @@ Size size() { return {LINES, COLS}; }
 
 void clear(std::uint8_t background) {
   default_background = background;
-  wbkgdset(stdscr, ' ' | attributes(number(Colour::white), background, false, false));
-  werase(stdscr);
+  // Every cell is written with its colours rather than through the window's background:
+  // the library would paint a cell of pair 0 (white on black) in the background's colours.
+  const chtype blank = ' ' | attributes(number(Colour::white), background, false, false);
+  for (int line = 0; line < LINES; ++line) mvwhline(stdscr, line, 0, blank, COLS);
 }
 
 void put(Position at, std::string_view text, std::uint8_t foreground, std::uint8_t background,

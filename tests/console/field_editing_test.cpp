@@ -61,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {key(KeyName::enter), key(KeyName::up), key(KeyName::function_key), key(KeyName::ignored)},
                  "12  ", 2},
         EditCase{"a_cursor_beyond_the_field_is_brought_back", "12", 9, {typed('x')}, "12", 2}),
-    [](const testing::TestParamInfo<EditCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<EditCase>& case_info) { return std::string(case_info.param.name); });
 
 TEST(EndOfText, IsAfterTheLastNonSpace) {
   EXPECT_EQ(console::end_of_text(std::string("    ")), 0u);

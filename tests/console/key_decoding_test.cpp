@@ -39,7 +39,9 @@ TEST(KeyDecoding, FunctionKeysAreNumberedAndNoneIsEscape) {
   EXPECT_EQ(console::terminal::decode_key(KEY_F(12)).function_key, 12);
   for (int code = KEY_MIN; code <= KEY_MAX; ++code) {
     const console::KeyPress key = console::terminal::decode_key(code);
-    if (key.name == KeyName::function_key) EXPECT_NE(key.function_key, console::escape_key_number) << code;
+    if (key.name == KeyName::function_key) {
+      EXPECT_NE(key.function_key, console::escape_key_number) << code;
+    }
   }
 }
 
