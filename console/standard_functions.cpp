@@ -53,7 +53,7 @@ std::uint32_t day_number(std::uint32_t date) {
   return days + day;
 }
 
-Text<date_and_time_width> date_and_time_text(const std::tm& local_time, std::uint32_t hundredths) {
+Text<date_and_time_width> date_and_time_text(const std::tm& local_time, std::uint32_t nanoseconds) {
   Text<date_and_time_width> text("000000000000000000000");
   place(text, 1, digits_of<4>(unsigned_field(local_time.tm_year + 1900)));
   place(text, 5, digits_of<2>(unsigned_field(local_time.tm_mon + 1)));
@@ -61,7 +61,7 @@ Text<date_and_time_width> date_and_time_text(const std::tm& local_time, std::uin
   place(text, 9, digits_of<2>(unsigned_field(local_time.tm_hour)));
   place(text, 11, digits_of<2>(unsigned_field(local_time.tm_min)));
   place(text, 13, digits_of<2>(unsigned_field(local_time.tm_sec)));
-  place(text, 15, digits_of<2>(hundredths));
+  place(text, 15, digits_of<2>(nanoseconds / 10'000'000));
   return text;
 }
 
@@ -70,7 +70,7 @@ Text<date_and_time_width> current_date_and_time() {
   std::tm local_time{};
   if (clock_gettime(CLOCK_REALTIME, &now) != 0 || localtime_r(&now.tv_sec, &local_time) == nullptr)
     return Text<date_and_time_width>("000000000000000000000");
-  return date_and_time_text(local_time, static_cast<std::uint32_t>(now.tv_nsec / 10'000'000));
+  return date_and_time_text(local_time, static_cast<std::uint32_t>(now.tv_nsec));
 }
 
 }  // namespace console

@@ -56,9 +56,11 @@ constexpr bool belongs_to_class(std::string_view text, const CharacterSet& set) 
 // Storing a whole number into a field of `digits` decimal digits keeps its lowest digits
 // and drops the higher ones without any error: 10 stored into one digit is 0.
 constexpr std::uint32_t store_in_digits(std::uint32_t value, std::size_t digits) {
+  // Past the number's own length more digits change nothing, and 10 to the power of
+  // digits would not fit.
   std::uint64_t limit = 1;
   for (std::size_t i = 0; i < digits && limit <= value; ++i) limit *= 10;
-  return limit > value ? value : static_cast<std::uint32_t>(value % limit);
+  return static_cast<std::uint32_t>(value % limit);
 }
 
 // A whole number written as exactly Digits decimal digits with leading zeros (7 as two
@@ -99,7 +101,8 @@ inline constexpr std::size_t date_and_time_width = 21;
 // turned into a local time, every character is "0" (a date that gives day number 0).
 Text<date_and_time_width> current_date_and_time();
 
-// The current-date text of a broken-down local time and its hundredths of a second.
-Text<date_and_time_width> date_and_time_text(const std::tm& local_time, std::uint32_t hundredths);
+// The current-date text of a broken-down local time and the nanoseconds into its second
+// (0 to 999 999 999), which are cut to hundredths.
+Text<date_and_time_width> date_and_time_text(const std::tm& local_time, std::uint32_t nanoseconds);
 
 }  // namespace console

@@ -1,3 +1,4 @@
+#include <ostream>
 #include "console/field_editing.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +22,9 @@ struct EditCase {
   std::string expected_field;
   std::size_t expected_cursor;
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const EditCase& c, std::ostream* out) { *out << c.name; }
 
 class FieldEditing : public testing::TestWithParam<EditCase> {};
 

@@ -1,4 +1,5 @@
 // The verdict of each scheme as the operator sees it, and which field is checked.
+#include <ostream>
 #include "tests/screen/screen_fixture.h"
 
 namespace screen_test {
@@ -17,6 +18,9 @@ struct Verdict {
   std::string board;
   int status_background;
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const Verdict& c, std::ostream* out) { *out << c.name; }
 
 int first_line(int field) { return 6 + 6 * field; }
 

@@ -1,4 +1,5 @@
 // The weekday, date and time of the start, with the clock fixed.
+#include <ostream>
 #include <chrono>
 #include <thread>
 
@@ -14,6 +15,9 @@ struct Started {
   std::string date;
   std::string time;
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const Started& c, std::ostream* out) { *out << c.name; }
 
 class Header : public VerificationScreen, public testing::WithParamInterface<Started> {
  protected:

@@ -1,0 +1,141 @@
+// Runs a real program on a pseudo-terminal and reads its screen back through
+// libvterm, so that a test can check what an operator sees, cell by cell.
+//
+// Every wait has a deadline; the screen is updated only while the harness
+// waits (wait_until, wait_for_text, settle, wait_for_exit), never behind the
+// test's back, so what a test reads between two waits is stable.
+#pragma once
+
+#include <sys/types.h>
+#include <termios.h>
+
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+struct VTerm;
+struct VTermScreen;
+
+namespace harness {
+
+using namespace std::chrono_literals;
+
+// Colour value of a cell that libvterm holds as direct RGB rather than an index.
+inline constexpr int direct_colour = -2;
+
+struct Cell {
+  std::string character = " ";  // UTF-8; " " when blank, "" for the right half of a wide character
+  int foreground = -1;          // colour index 0..255, -1 for the terminal's default, direct_colour for RGB
+  int background = -1;
+  bool bold = false;
+  bool blink = false;
+  bool reverse = false;
+  bool underline = false;
+  bool operator==(const Cell&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const Cell& cell);
+
+struct Options {
+  int lines = 50;
+  int columns = 104;
+  std::string term = "xterm-256color";  // empty removes TERM from the environment
+  std::string locale = "C.UTF-8";       // LC_ALL for the program; empty leaves the inherited locale
+  std::vector<std::string> extra_environment{};  // "NAME=value", applied last
+  std::vector<std::string> unset_environment{};  // names removed (LINES and COLUMNS always are)
+  // Run before the program, e.g. {"env", "-i"}. A wrapper that forks (the
+  // faketime command does) owns pid() and the exit status; prefer fake_time.
+  std::vector<std::string> prefix{};
+  // "YYYY-MM-DD HH:MM:SS" local time the program's clock starts at and runs
+  // on from, through libfaketime preloaded into the program itself, which
+  // keeps pid() and the exit status the program's own. Each process the
+  // program starts begins at that time afresh.
+  std::string fake_time{};
+  bool stdin_not_terminal = false;   // standard input from /dev/null
+  bool stdout_not_terminal = false;  // standard output to a pipe, read by stdout_text()
+  bool capture_stderr = false;       // standard error to a pipe, read by stderr_text()
+};
+
+enum class Key {
+  enter, escape, tab, back_tab, backspace,
+  up, down, left, right,
+  insert, del, home, end, page_up, page_down,
+  f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12,
+};
+
+class Terminal {
+ public:
+  // Starts `command` (searched on PATH) on a new pseudo-terminal of the given size.
+  // A command that cannot be started exits with status 127 after saying why.
+  explicit Terminal(std::vector<std::string> command, Options options = {});
+  ~Terminal();  // kills the program's process group if it is still running
+  Terminal(const Terminal&) = delete;
+  Terminal& operator=(const Terminal&) = delete;
+
+  // Keys go through libvterm so they follow the modes the program set
+  // (application cursor keys after "\033[?1h", as ncurses' keypad() asks).
+  void press(Key key);
+  // UTF-8, each character as a keyboard types it; "\n" is a line feed, Enter is press(Key::enter).
+  void type(std::string_view text);
+  void send_bytes(std::string_view raw);  // straight to the pty, no translation
+
+  bool wait_until(const std::function<bool()>& condition, std::chrono::milliseconds deadline = 5s);
+  // Lines and columns count from 1, as an operator reads the screen.
+  bool wait_for_text(int line, int column, std::string_view text, std::chrono::milliseconds deadline = 5s);
+  // Reads output until none has arrived for `quiet`; false if output kept coming until `deadline`.
+  bool settle(std::chrono::milliseconds quiet = 100ms, std::chrono::milliseconds deadline = 5s);
+
+  std::string text(int line, int column, int width) const;  // the characters of `width` cells
+  bool text_at(int line, int column, std::string_view text) const;  // the cells from there spell `text`
+  std::string line_text(int line) const;  // the whole line without trailing blanks
+  Cell cell(int line, int column) const;  // out of the screen: character ""
+  std::pair<int, int> cursor() const;     // line, column
+  bool cursor_visible() const;
+  bool alternate_screen() const;
+  std::string screen_dump() const;  // numbered lines, for failure messages
+
+  // Exit status, or 128 + signal number; reads all output until the pty closes.
+  std::optional<int> wait_for_exit(std::chrono::milliseconds deadline = 5s);
+  bool running();
+  void send_signal(int signal_number);  // to the program's process group
+  pid_t pid() const { return pid_; }
+
+  std::size_t bytes_received() const { return bytes_received_; }  // from the pty since start or reset
+  void reset_byte_count() { bytes_received_ = 0; }
+  std::string stdout_text() const { return stdout_text_; }
+  std::string stderr_text() const { return stderr_text_; }
+
+  void resize(int lines, int columns);  // the kernel sends the program SIGWINCH
+  termios modes() const;                // the pty's modes, as the program left them
+
+ private:
+  bool pump(std::chrono::milliseconds timeout);  // true if output arrived
+  void read_terminal();
+  void write_pending();
+  void reap(int options);
+  bool finished() const;
+  friend struct VtermCallbacks;
+
+  VTerm* vterm_ = nullptr;
+  VTermScreen* screen_ = nullptr;
+  int master_ = -1;
+  int stdout_pipe_ = -1;
+  int stderr_pipe_ = -1;
+  int pidfd_ = -1;
+  pid_t pid_ = -1;
+  std::optional<int> status_;
+  bool terminal_closed_ = false;
+  bool cursor_visible_ = true;
+  bool alternate_screen_ = false;
+  std::string pending_input_;
+  std::string stdout_text_;
+  std::string stderr_text_;
+  std::size_t bytes_received_ = 0;
+};
+
+}  // namespace harness
