@@ -1,6 +1,8 @@
 #include "console/console_screen.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdio>
 
 #include "console/field_editing.h"
 #include "console/fields.h"
@@ -71,6 +73,42 @@ void remember_shown(std::span<const Item> items, std::span<const char> record) {
 
 void repaint_all() {
   for (std::size_t i = 0; i < facility.shown_count; ++i) paint(facility.shown[i].items, facility.shown[i].record);
+  terminal::repaint_whole();
+}
+
+// The size the screens on the console need: their last line and last column.
+terminal::Size needed_size() {
+  terminal::Size needed{1, 1};
+  for (std::size_t s = 0; s < facility.shown_count; ++s) {
+    const std::span<const Item> items = facility.shown[s].items;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      if (items[i].kind == ItemKind::blank_screen) continue;
+      const Position at = position_of(items, i);
+      needed.lines = std::max(needed.lines, int{at.line});
+      needed.columns = std::max(needed.columns, at.column + items[i].width - 1);
+    }
+  }
+  return needed;
+}
+
+bool fits(terminal::Size needed, terminal::Size has) {
+  return has.lines >= needed.lines && has.columns >= needed.columns;
+}
+
+// Instead of a screen cut to pieces, a window too small for it says what it needs.
+void show_size_message(terminal::Size needed, terminal::Size has) {
+  char needs[32];
+  char window[32];
+  std::snprintf(needs, sizeof needs, "SCREEN NEEDS %d X %d", needed.columns, needed.lines);
+  std::snprintf(window, sizeof window, "WINDOW IS %d X %d", has.columns, has.lines);
+  const std::uint8_t white = number(Colour::white);
+  const std::uint8_t black = number(Colour::black);
+  terminal::clear(black);
+  terminal::put({1, 1}, needs, white, black, true, false);
+  terminal::put({2, 1}, window, white, black, false, false);
+  terminal::put({3, 1}, "ENLARGE IT, OR ESCAPE=END/EXIT", white, black, false, false);
+  terminal::place_cursor({1, 1});
+  terminal::repaint_whole();
 }
 
 void end_input(char kind, std::uint8_t key_number, std::uint8_t raw_key) {
@@ -149,10 +187,19 @@ void set_option(std::uint8_t& request, const Option& option) {
 
 void facility_request(std::uint8_t& /*request*/, const std::uint8_t& /*argument*/) {}
 
-bool open_console() {
-  if (!terminal::open()) return false;
+std::string_view open_console() {
+  switch (terminal::open()) {
+    case terminal::Unusable::no:
+      break;
+    case terminal::Unusable::not_a_terminal:
+      return "standard input and output must be a terminal";
+    case terminal::Unusable::unknown_type:
+      return "TERM must name a terminal type that terminfo knows";
+    case terminal::Unusable::no_cursor_addressing:
+      return "the terminal type in TERM must be able to position the cursor";
+  }
   set_cleanup_before_stop(close_console);
-  return true;
+  return {};
 }
 
 void close_console() { terminal::close(); }
@@ -166,13 +213,25 @@ void input_screen(std::span<const Item> items, std::span<char> record) {
   const InputItems inputs = input_items_of(items);
   std::size_t current = 0;
   std::size_t cursor = 0;
+  bool too_small = false;
   for (;;) {
-    if (inputs.count > 0) {
+    const terminal::Size needed = needed_size();
+    const terminal::Size has = terminal::size();
+    if (!fits(needed, has)) {
+      too_small = true;
+      show_size_message(needed, has);
+    } else if (too_small) {
+      too_small = false;
+      repaint_all();
+    }
+    if (!too_small && inputs.count > 0) {
       const Position at = position_of(items, inputs.index[current]);
       terminal::place_cursor({at.line, static_cast<std::uint8_t>(at.column + cursor)});
     }
     terminal::show();
     const KeyPress key = terminal::read_key();
+    // While the window is too small only Escape and the way out count.
+    if (too_small && key.name != KeyName::escape && key.name != KeyName::interrupt) continue;
     switch (key.name) {
       case KeyName::enter:
         end_input(enter_key_kind, '0', 0);

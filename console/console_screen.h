@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 #include "console/screen_description.h"
 
@@ -46,9 +47,10 @@ void set_option(std::uint8_t& request, const Option& option);
 // Requests 64 and 66 are accepted and change nothing the program relies on.
 void facility_request(std::uint8_t& request, const std::uint8_t& argument);
 
-// Opens the console. Returns false when standard input and output are not a usable
-// terminal; the caller then says so and ends.
-bool open_console();
+// Opens the console. When standard input and output are not a terminal that can hold
+// the screen, returns what the program needs, for the caller to say before it ends;
+// otherwise returns an empty text.
+std::string_view open_console();
 // Gives the terminal back as it was found.
 void close_console();
 

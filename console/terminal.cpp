@@ -6,8 +6,10 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 
 #include "console/escape_sequence.h"
+#include "console/terminal_type.h"
 
 namespace console::terminal {
 
@@ -89,11 +91,20 @@ bool skip_rest_of_sequence() {
 
 }  // namespace
 
-bool open() {
-  if (session != nullptr) return true;
-  if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0) return false;
-  session = newterm(nullptr, stdout, stdin);
-  if (session == nullptr) return false;
+Unusable open() {
+  if (session != nullptr) return Unusable::no;
+  if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0) return Unusable::not_a_terminal;
+  const char* type = std::getenv("TERM");
+  if (type == nullptr || *type == '\0') return Unusable::unknown_type;
+  // The description is looked at first on its own, so that nothing reaches a terminal
+  // the screen cannot be shown on.
+  switch (describe_terminal_type(type)) {
+    case TerminalType::unknown: return Unusable::unknown_type;
+    case TerminalType::cannot_address_cursor: return Unusable::no_cursor_addressing;
+    case TerminalType::usable: break;
+  }
+  session = newterm(type, stdout, stdin);
+  if (session == nullptr) return Unusable::unknown_type;
   set_term(session);
   make_colour_pairs();
   cbreak();
@@ -104,11 +115,11 @@ bool open() {
   nodelay(stdscr, TRUE);
   set_escdelay(escape_delay_ms);
   teach_other_cursor_keys();
-  catch_signal(SIGINT);
-  catch_signal(SIGTERM);
-  catch_signal(SIGHUP);
+  // The library restores the terminal around a stop (SIGTSTP) and repaints on return;
+  // these signals end the program, which restores the terminal on its way out.
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) catch_signal(signal_number);
   default_background = number(Colour::black);
-  return true;
+  return Unusable::no;
 }
 
 void close() {
@@ -148,6 +159,8 @@ void put(Position at, std::string_view text, std::uint8_t foreground, std::uint8
 }
 
 void place_cursor(Position at) { wmove(stdscr, at.line - 1, at.column - 1); }
+
+void repaint_whole() { clearok(curscr, TRUE); }
 
 void show() { wrefresh(stdscr); }
 

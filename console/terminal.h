@@ -10,9 +10,16 @@
 
 namespace console::terminal {
 
-// Takes over the terminal: program mode, no echo, keypad decoding, colours. Returns
-// false, having written nothing, when standard input and output are not a usable terminal.
-bool open();
+enum class Unusable : std::uint8_t {
+  no,
+  not_a_terminal,        // standard input or output is a file, a pipe or /dev/null
+  unknown_type,          // TERM is unset or names a type terminfo does not know
+  no_cursor_addressing,  // the type cannot place the cursor (such as "dumb")
+};
+
+// Takes over the terminal: program mode, no echo, keypad decoding, colours. When the
+// terminal cannot hold the screen it says why, having written nothing to it.
+Unusable open();
 // Gives the terminal back as it was found. Safe to call more than once.
 void close();
 bool is_open();
@@ -32,6 +39,10 @@ void put(Position at, std::string_view text, std::uint8_t foreground, std::uint8
          bool highlight, bool blink);
 
 void place_cursor(Position at);
+
+// Makes the next show() send every cell, for a terminal whose picture may be spoiled
+// (after a resize).
+void repaint_whole();
 
 // Sends what changed since the last time to the terminal.
 void show();

@@ -177,10 +177,8 @@ bool pass() {
 
 int run_verification_screen() {
   start_up();
-  if (!console::open_console()) {
-    std::fputs("keyline-verify: needs a terminal on standard input and output, and TERM naming a "
-               "terminal type that terminfo knows\n",
-               stderr);
+  if (const std::string_view problem = console::open_console(); !problem.empty()) {
+    std::fprintf(stderr, "keyline-verify: %.*s\n", static_cast<int>(problem.size()), problem.data());
     return 2;
   }
   set_up_console();

@@ -1,0 +1,189 @@
+// Every way out of the program gives the terminal back as it was found.
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <functional>
+#include <ostream>
+
+#include "tests/screen/screen_fixture.h"
+
+namespace screen_test {
+namespace {
+
+using harness::Key;
+
+// The modes of a new pseudo-terminal: what the program found when it started.
+termios modes_of_a_new_terminal() {
+  int master = -1;
+  int slave = -1;
+  termios modes{};
+  if (openpty(&master, &slave, nullptr, nullptr, nullptr) == 0) {
+    tcgetattr(slave, &modes);
+    close(slave);
+    close(master);
+  }
+  return modes;
+}
+
+testing::AssertionResult same_modes(const termios& found, const termios& left) {
+  const bool canonical = (left.c_lflag & ICANON) == (found.c_lflag & ICANON);
+  const bool echo = (left.c_lflag & ECHO) == (found.c_lflag & ECHO);
+  if (canonical && echo && left.c_lflag == found.c_lflag && left.c_iflag == found.c_iflag &&
+      left.c_oflag == found.c_oflag)
+    return testing::AssertionSuccess();
+  return testing::AssertionFailure() << std::hex << "lflag " << found.c_lflag << " became " << left.c_lflag
+                                     << ", iflag " << found.c_iflag << " became " << left.c_iflag << ", oflag "
+                                     << found.c_oflag << " became " << left.c_oflag;
+}
+
+struct WayOut {
+  const char* name;
+  std::function<void(harness::Terminal&)> leave;
+  int status;
+};
+void PrintTo(const WayOut& way, std::ostream* out) { *out << way.name; }
+
+class WaysOut : public VerificationScreen, public testing::WithParamInterface<WayOut> {};
+
+TEST_P(WaysOut, RestoreTheTerminalAndEndWithTheirStatus) {
+  const WayOut& way = GetParam();
+  const termios found = modes_of_a_new_terminal();
+  ASSERT_TRUE(main_screen_is_waiting());
+  terminal().type("12345674");
+  ASSERT_TRUE(terminal().wait_for_text(6, 60, "12345674"));
+  way.leave(terminal());
+  const std::optional<int> status = terminal().wait_for_exit();
+  ASSERT_TRUE(status.has_value()) << terminal().screen_dump();
+  EXPECT_EQ(*status, way.status);
+  EXPECT_TRUE(same_modes(found, terminal().modes()));
+  EXPECT_FALSE(terminal().alternate_screen());
+  EXPECT_TRUE(terminal().cursor_visible());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Program, WaysOut,
+    testing::Values(WayOut{"escape", [](harness::Terminal& program) { program.press(Key::escape); }, 0},
+                    WayOut{"ctrl_c", [](harness::Terminal& program) { program.send_bytes("\x03"); }, 130},
+                    WayOut{"ctrl_backslash", [](harness::Terminal& program) { program.send_bytes("\x1c"); }, 128 + SIGQUIT},
+                    WayOut{"sigterm", [](harness::Terminal& program) { program.send_signal(SIGTERM); }, 128 + SIGTERM},
+                    WayOut{"sighup", [](harness::Terminal& program) { program.send_signal(SIGHUP); }, 128 + SIGHUP},
+                    WayOut{"ctrl_c_in_the_pause",
+                           [](harness::Terminal& program) {
+                             program.press(Key::enter);
+                             program.wait_until([&] { return program.cursor() == std::pair{1, 1}; });
+                             program.send_bytes("\x03");
+                           },
+                           130}),
+    [](const testing::TestParamInfo<WayOut>& case_info) { return std::string(case_info.param.name); });
+
+// A stop and a return to the foreground, under a shell with job control.
+TEST(StopAndContinue, TheScreenComesBackWhole) {
+  harness::Options options = program_options();
+  options.extra_environment = {"PS1=$ ", "HISTFILE=/dev/null"};
+  harness::Terminal shell({"bash", "--norc", "--noprofile", "-i"}, options);
+  ASSERT_TRUE(shell.wait_for_text(1, 1, "$"));
+  shell.type(std::string("exec 2>/dev/null; ") + KEYLINE_VERIFY + "\r");
+  ASSERT_TRUE(shell.wait_until([&] { return shell.cursor() == std::pair{6, 60}; })) << shell.screen_dump();
+  shell.type("1234");
+  ASSERT_TRUE(shell.wait_for_text(6, 60, "1234"));
+  shell.send_bytes("\x1a");  // Ctrl-Z
+  ASSERT_TRUE(shell.wait_until([&] { return !shell.alternate_screen(); })) << shell.screen_dump();
+  shell.settle(100ms);
+  shell.type("fg\r");
+  ASSERT_TRUE(shell.wait_until([&] {
+    return shell.alternate_screen() && shell.text_at(49, 1, "ESCAPE=END/EXIT") && shell.text_at(6, 60, "1234");
+  })) << shell.screen_dump();
+  shell.settle(100ms);
+  EXPECT_TRUE(shell.text_at(1, 1, "DORVANTISMELOKRA"));
+  EXPECT_TRUE(shell.text_at(50, 1, "MESSAGE BOARD:"));
+  EXPECT_EQ(shell.cell(30, 30).background, blue);
+  EXPECT_EQ(shell.cursor(), (std::pair{6, 64}));
+  shell.type("5");
+  EXPECT_TRUE(shell.wait_for_text(6, 60, "12345"));
+  shell.press(Key::escape);
+  ASSERT_TRUE(shell.wait_until([&] { return !shell.alternate_screen(); }));
+  shell.type("exit\r");
+  EXPECT_TRUE(shell.wait_for_exit().has_value());
+}
+
+TEST(RunTimeError, RestoresTheTerminalBeforeItsMessage) {
+  const termios found = modes_of_a_new_terminal();
+  harness::Options options = program_options();
+  options.capture_stderr = true;
+  harness::Terminal terminal({RUN_TIME_ERROR_PROBE}, options);
+  const std::optional<int> status = terminal.wait_for_exit();
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(*status, 70);
+  EXPECT_EQ(terminal.stderr_text(), "run-time error 153: subscript out of range\n");
+  EXPECT_TRUE(same_modes(found, terminal.modes()));
+  EXPECT_FALSE(terminal.alternate_screen());
+}
+
+struct Unusable {
+  const char* name;
+  harness::Options options;
+  std::string message;
+};
+void PrintTo(const Unusable& u, std::ostream* out) { *out << u.name; }
+
+harness::Options with(const std::function<void(harness::Options&)>& change) {
+  harness::Options options = program_options();
+  options.capture_stderr = true;
+  change(options);
+  return options;
+}
+
+class NotAUsableTerminal : public testing::TestWithParam<Unusable> {};
+
+TEST_P(NotAUsableTerminal, SaysWhatItNeedsAndEndsAtOnce) {
+  const Unusable& u = GetParam();
+  harness::Terminal terminal({KEYLINE_VERIFY}, u.options);
+  const std::optional<int> status = terminal.wait_for_exit(3s);
+  ASSERT_TRUE(status.has_value()) << "the program waits instead of ending";
+  EXPECT_EQ(*status, 2);
+  EXPECT_EQ(terminal.stderr_text(), "keyline-verify: " + u.message + "\n");
+  EXPECT_EQ(terminal.line_text(1), "") << "nothing is drawn";
+  EXPECT_EQ(terminal.stdout_text(), "");
+  EXPECT_FALSE(terminal.alternate_screen());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Program, NotAUsableTerminal,
+    testing::Values(
+        Unusable{"input_not_a_terminal", with([](harness::Options& o) { o.stdin_not_terminal = true; }),
+                 "standard input and output must be a terminal"},
+        Unusable{"output_not_a_terminal", with([](harness::Options& o) { o.stdout_not_terminal = true; }),
+                 "standard input and output must be a terminal"},
+        Unusable{"term_unset", with([](harness::Options& o) { o.term = ""; }),
+                 "TERM must name a terminal type that terminfo knows"},
+        Unusable{"term_unknown", with([](harness::Options& o) { o.term = "no-such-terminal"; }),
+                 "TERM must name a terminal type that terminfo knows"},
+        Unusable{"term_dumb", with([](harness::Options& o) { o.term = "dumb"; }),
+                 "the terminal type in TERM must be able to position the cursor"}),
+    [](const testing::TestParamInfo<Unusable>& case_info) { return std::string(case_info.param.name); });
+
+TEST(TerminalWithoutColours, StillShowsEveryTextInItsPlace) {
+  harness::Options options = program_options();
+  options.term = "xterm-mono";
+  harness::Terminal terminal({KEYLINE_VERIFY}, options);
+  ASSERT_TRUE(terminal.wait_for_text(50, 1, "MESSAGE BOARD:")) << terminal.screen_dump();
+  terminal.settle(50ms);
+  EXPECT_TRUE(terminal.text_at(49, 1, "ESCAPE=END/EXIT   UP/DOWN ARROW=MOVE BETWEEN FIELDS"));
+  EXPECT_TRUE(terminal.text_at(1, 1, "DORVANTISMELOKRA"));
+  EXPECT_TRUE(terminal.text_at(3, 26, "TRADITIONAL ZEB KEYLINE VERIFICATION"));
+  EXPECT_TRUE(terminal.text_at(12, 20, "ENTER COMPLETE MOD 10 REVERSE KEYLINE : "));
+  EXPECT_TRUE(terminal.text_at(22, 20, "      MOD 21 KEYLINE LENGTH                : 00"));
+  EXPECT_TRUE(terminal.text_at(50, 1, "MESSAGE BOARD:"));
+  terminal.press(Key::enter);
+  ASSERT_TRUE(terminal.wait_for_text(15, 85, "NO KEYLINE ENTERED"));
+  EXPECT_TRUE(terminal.wait_for_text(50, 15, "NO KEYLINE ENTERED"));
+  terminal.press(Key::enter);
+  ASSERT_TRUE(terminal.wait_until([&] { return terminal.cursor() == std::pair{6, 60}; }));
+  terminal.press(Key::escape);
+  EXPECT_EQ(terminal.wait_for_exit(), 0);
+}
+
+}  // namespace
+}  // namespace screen_test
