@@ -38,18 +38,24 @@ void catch_signal(int signal_number) {
   sigaction(signal_number, &action, nullptr);
 }
 
+// The screen's colour numbers (0 black, 1 blue, 2 green, 3 cyan, 4 red, 5 magenta,
+// 6 brown, 7 white) in the terminal's own numbering, where blue and red, cyan and brown
+// stand the other way round.
+constexpr short terminal_colour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
+                                      COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
 // Every pair of the eight colours gets a colour pair, white on black being pair 0.
 short pair_of(std::uint8_t foreground, std::uint8_t background) {
-  return static_cast<short>((7 - foreground) * 8 + background);
+  return static_cast<short>((7 - (foreground & 7)) * 8 + (background & 7));
 }
 
 void make_colour_pairs() {
   colours = has_colors() && start_color() == OK && COLORS >= 8 && COLOR_PAIRS >= 64;
   if (!colours) return;
-  for (short foreground = 0; foreground < 8; ++foreground)
-    for (short background = 0; background < 8; ++background) {
-      const short pair = pair_of(static_cast<std::uint8_t>(foreground), static_cast<std::uint8_t>(background));
-      if (pair != 0) init_pair(pair, foreground, background);
+  for (std::uint8_t foreground = 0; foreground < 8; ++foreground)
+    for (std::uint8_t background = 0; background < 8; ++background) {
+      const short pair = pair_of(foreground, background);
+      if (pair != 0) init_pair(pair, terminal_colour[foreground], terminal_colour[background]);
     }
 }
 

@@ -14,10 +14,11 @@ namespace screen_test {
 
 using namespace std::chrono_literals;
 
+// Colours as the terminal numbers them (the index in its SGR sequences).
 inline constexpr int black = 0;
-inline constexpr int blue = 1;
+inline constexpr int red = 1;
 inline constexpr int green = 2;
-inline constexpr int red = 4;
+inline constexpr int blue = 4;
 inline constexpr int white = 7;
 
 harness::Options program_options();
