@@ -1,0 +1,37 @@
+#pragma once
+// Runs keyline-check as a child process on files in a scratch folder and gathers what it
+// wrote and its exit status.
+
+#include <string>
+#include <vector>
+
+namespace batch_test {
+
+struct ToolRun {
+  int status;  // exit status, or -1 if it did not exit normally
+  std::string out;
+  std::string err;
+};
+
+class Scratch {
+ public:
+  Scratch();
+  ~Scratch();
+  Scratch(const Scratch&) = delete;
+  Scratch& operator=(const Scratch&) = delete;
+
+  // Writes the bytes to a file in the scratch folder and gives its path.
+  std::string file(const std::string& name, const std::string& bytes) const;
+  const std::string& folder() const { return folder_; }
+
+  // Runs the tool with the arguments and the bytes on standard input.
+  ToolRun run(const std::vector<std::string>& arguments, const std::string& input = "") const;
+
+ private:
+  std::string folder_;
+};
+
+// The lines of a text, without their newlines.
+std::vector<std::string> lines_of(const std::string& text);
+
+}  // namespace batch_test

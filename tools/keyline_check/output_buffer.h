@@ -1,0 +1,50 @@
+#pragma once
+// Output gathered in one large fixed buffer and written with write(2) when it fills, so
+// that a line of output costs a few stores rather than a call into the C library.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <span>
+#include <string_view>
+
+namespace keyline_check {
+
+class OutputBuffer {
+ public:
+  OutputBuffer(int fd, std::span<char> buffer) : fd_(fd), buffer_(buffer) {}
+
+  // Room for a record's small pieces; a piece larger than this goes through put().
+  static constexpr std::size_t small_piece = 64;
+
+  void reserve(std::size_t bytes) {
+    if (buffer_.size() - used_ < bytes) flush();
+  }
+  void put(char c) {
+    reserve(1);
+    buffer_[used_++] = c;
+  }
+  void put(std::string_view text) {
+    if (text.size() > buffer_.size() - used_) {
+      flush();
+      if (text.size() > buffer_.size()) return write_through(text);
+    }
+    std::memcpy(buffer_.data() + used_, text.data(), text.size());
+    used_ += text.size();
+  }
+  void put_number(std::uint64_t number);
+
+  // Writes what is held; false once any write has failed (see error()).
+  bool flush();
+  int error() const { return error_; }
+
+ private:
+  void write_through(std::string_view text);
+
+  int fd_;
+  std::span<char> buffer_;
+  std::size_t used_ = 0;
+  int error_ = 0;
+};
+
+}  // namespace keyline_check

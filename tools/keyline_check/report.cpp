@@ -1,0 +1,168 @@
+#include "tools/keyline_check/report.h"
+
+namespace keyline_check {
+namespace {
+
+constexpr char hex_digits[] = "0123456789abcdef";
+
+constexpr bool is_plain(char c) { return c >= ' ' && c <= '~' && c != '\\' && c != '"'; }
+
+constexpr bool all_plain(std::string_view bytes) {
+  for (char c : bytes)
+    if (!is_plain(c)) return false;
+  return true;
+}
+
+constexpr unsigned byte_of(char c) { return static_cast<unsigned char>(c); }
+
+// A shortened too-long line is marked so that nobody takes the prefix for the line.
+constexpr std::string_view cut_mark = "...";
+
+bool was_cut(const Line& line, const LineVerdict& verdict) {
+  const std::uint64_t reported = verdict.text.size() + (line.ends_with_cr ? 1U : 0U);
+  return line.length > reported;
+}
+
+}  // namespace
+
+void put_text_escaped(OutputBuffer& out, std::string_view bytes) {
+  if (all_plain(bytes)) return out.put(bytes);
+  for (char c : bytes) {
+    out.reserve(4);
+    if (c == '\\') {
+      out.put("\\\\");
+    } else if (is_plain(c) || c == '"') {
+      out.put(c);
+    } else {
+      const char escaped[4] = {'\\', 'x', hex_digits[byte_of(c) >> 4], hex_digits[byte_of(c) & 15]};
+      out.put(std::string_view(escaped, 4));
+    }
+  }
+}
+
+void put_json_escaped(OutputBuffer& out, std::string_view bytes) {
+  if (all_plain(bytes)) return out.put(bytes);
+  for (char c : bytes) {
+    if (c == '\\') {
+      out.put("\\\\");
+    } else if (c == '"') {
+      out.put("\\\"");
+    } else if (is_plain(c)) {
+      out.put(c);
+    } else {
+      const char escaped[6] = {'\\', 'u', '0', '0', hex_digits[byte_of(c) >> 4], hex_digits[byte_of(c) & 15]};
+      out.put(std::string_view(escaped, 6));
+    }
+  }
+}
+
+bool Report::all_succeeded() const {
+  for (std::size_t i = 0; i < counts_.size(); ++i)
+    if (counts_[i] != 0 && !is_success(static_cast<LineOutcome>(i))) return false;
+  return true;
+}
+
+void Report::write_summary(OutputBuffer& to) const {
+  std::uint64_t total = 0;
+  for (std::uint64_t count : counts_) total += count;
+  to.put_number(total);
+  to.put(total == 1 ? " line" : " lines");
+  // Successes first, then the scheme's failures, then the special lines.
+  constexpr LineOutcome order[] = {LineOutcome::passed,       LineOutcome::computed,
+                                   LineOutcome::invalid_check_digit, LineOutcome::invalid_characters,
+                                   LineOutcome::too_long,     LineOutcome::blank,
+                                   LineOutcome::contains_nul, LineOutcome::ends_with_cr};
+  char separator = ':';
+  for (LineOutcome outcome : order) {
+    const std::uint64_t count = counts_[static_cast<std::size_t>(outcome)];
+    if (count == 0) continue;
+    to.put(separator);
+    to.put(' ');
+    to.put_number(count);
+    to.put(' ');
+    to.put(outcome_name(outcome));
+    separator = ',';
+  }
+}
+
+void Report::write_line(std::string_view file_name, std::uint64_t number, const Line& line,
+                        const LineVerdict& verdict) {
+  if (settings_.format == Format::json) return write_json(file_name, number, line, verdict);
+  write_text(file_name, number, line, verdict);
+}
+
+void Report::write_text(std::string_view file_name, std::uint64_t number, const Line& line,
+                        const LineVerdict& verdict) {
+  if (settings_.mode == Mode::compute) {
+    // Standard output gets exactly one line per input line, so that it can be verified
+    // as it is; a line without a check character stays empty there and is named here.
+    if (verdict.outcome == LineOutcome::computed) {
+      put_text_escaped(out_, verdict.text);
+      out_.put(verdict.check_character);
+      out_.put('\n');
+      return;
+    }
+    out_.put('\n');
+    messages_.put("keyline-check: ");
+    put_text_escaped(messages_, file_name);
+    messages_.put(':');
+    messages_.put_number(number);
+    messages_.put(": ");
+    put_text_escaped(messages_, verdict.text);
+    if (was_cut(line, verdict)) messages_.put(cut_mark);
+    messages_.put(' ');
+    messages_.put(outcome_name(verdict.outcome));
+    messages_.put('\n');
+    return;
+  }
+  put_text_escaped(out_, file_name);
+  out_.reserve(OutputBuffer::small_piece);
+  out_.put(':');
+  out_.put_number(number);
+  out_.put(": ");
+  put_text_escaped(out_, verdict.text);
+  if (was_cut(line, verdict)) out_.put(cut_mark);
+  out_.reserve(OutputBuffer::small_piece);
+  out_.put(' ');
+  out_.put(verdict.check_character != '\0' ? verdict.check_character : '-');
+  out_.put(' ');
+  out_.put(outcome_name(verdict.outcome));
+  out_.put('\n');
+}
+
+void Report::write_json(std::string_view file_name, std::uint64_t number, const Line& line,
+                        const LineVerdict& verdict) {
+  const bool compute = settings_.mode == Mode::compute;
+  out_.put("{\"file\":\"");
+  put_json_escaped(out_, file_name);
+  out_.put("\",\"line\":");
+  out_.put_number(number);
+  out_.put(compute ? ",\"data\":\"" : ",\"keyline\":\"");
+  put_json_escaped(out_, verdict.text);
+  out_.put("\",\"length\":");
+  out_.put_number(line.length);
+  out_.put(",\"check\":");
+  if (verdict.check_character != '\0') {
+    out_.put('"');
+    put_json_escaped(out_, std::string_view(&verdict.check_character, 1));
+    out_.put('"');
+  } else {
+    out_.put("null");
+  }
+  if (compute) {
+    out_.put(",\"keyline\":");
+    if (verdict.outcome == LineOutcome::computed) {
+      out_.put('"');
+      put_json_escaped(out_, verdict.text);
+      out_.put(verdict.check_character);
+      out_.put('"');
+    } else {
+      out_.put("null");
+    }
+  }
+  out_.put(",\"outcome\":\"");
+  out_.put(outcome_name(verdict.outcome));
+  out_.put("\"}\n");
+}
+
+}  // namespace keyline_check

@@ -1,0 +1,56 @@
+#pragma once
+// The report of each line, as text for people or JSON Lines for programs, and the counts
+// per outcome for the summary.
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "tools/keyline_check/line_check.h"
+#include "tools/keyline_check/output_buffer.h"
+
+namespace keyline_check {
+
+enum class Mode : std::uint8_t { verify, compute };
+enum class Format : std::uint8_t { text, json };
+
+struct ReportSettings {
+  Mode mode;
+  Format format;
+  bool quiet;  // verify mode: report only the lines that did not pass
+};
+
+class Report {
+ public:
+  Report(ReportSettings settings, OutputBuffer& out, OutputBuffer& messages)
+      : settings_(settings), out_(out), messages_(messages) {}
+
+  void line(std::string_view file_name, std::uint64_t number, const Line& line, const LineVerdict& verdict) {
+    ++counts_[static_cast<std::size_t>(verdict.outcome)];
+    if (settings_.quiet && is_success(verdict.outcome)) return;
+    write_line(file_name, number, line, verdict);
+  }
+
+  bool all_succeeded() const;
+  // "12 lines: 10 passed, 2 invalid-check-digit", without a newline.
+  void write_summary(OutputBuffer& to) const;
+
+ private:
+  void write_line(std::string_view file_name, std::uint64_t number, const Line& line, const LineVerdict& verdict);
+  void write_text(std::string_view file_name, std::uint64_t number, const Line& line, const LineVerdict& verdict);
+  void write_json(std::string_view file_name, std::uint64_t number, const Line& line, const LineVerdict& verdict);
+
+  ReportSettings settings_;
+  OutputBuffer& out_;
+  OutputBuffer& messages_;
+  std::array<std::uint64_t, line_outcome_count> counts_{};
+};
+
+// Text output shows every byte that is not printable ASCII, and the backslash, as \xHH
+// (a backslash as \\), so that each report stays one readable line.
+void put_text_escaped(OutputBuffer& out, std::string_view bytes);
+// A JSON string body: quote, backslash and every byte that is not printable ASCII as
+// \u00HH, the byte's own value, so that any input gives valid UTF-8 that maps back to it.
+void put_json_escaped(OutputBuffer& out, std::string_view bytes);
+
+}  // namespace keyline_check
