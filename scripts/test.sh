@@ -12,3 +12,6 @@ for preset in ci sanitizers; do
   echo "== $preset tests"
   ctest --preset "$preset"
 done
+
+# The fuzz targets, built with clang, each for a short run from its committed corpus.
+bash fuzz/run.sh
