@@ -228,7 +228,7 @@ void input_screen(std::span<const Item> items, std::span<char> record) {
       const Position at = position_of(items, inputs.index[current]);
       terminal::place_cursor({at.line, static_cast<std::uint8_t>(at.column + cursor)});
     }
-    terminal::show();
+    if (!terminal::input_pending()) terminal::show();
     const KeyPress key = terminal::read_key();
     // While the window is too small only Escape and the way out count.
     if (too_small && key.name != KeyName::escape && key.name != KeyName::interrupt) continue;

@@ -2,6 +2,7 @@
 
 #include <curses.h>
 #include <poll.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -23,6 +24,9 @@ constexpr int escape_delay_ms = 50;
 constexpr int signal_check_ms = 250;
 
 SCREEN* session = nullptr;
+// Keys are read through a pad: reading from a window would send that window's changes
+// before every key, one update per typed character, where a burst needs only one.
+WINDOW* keyboard = nullptr;
 bool colours = false;
 std::uint8_t default_background = number(Colour::black);
 
@@ -59,6 +63,17 @@ void make_colour_pairs() {
     }
 }
 
+// Ctrl-S would otherwise freeze the screen until Ctrl-Q, and the program with it, in the
+// middle of an update; an operator takes a frozen screen for a hung program. The
+// interrupt keys stay in force. Leaving the program mode gives flow control back.
+void stop_flow_control() {
+  termios modes{};
+  if (tcgetattr(STDIN_FILENO, &modes) != 0) return;
+  modes.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF);
+  tcsetattr(STDIN_FILENO, TCSANOW, &modes);
+  def_prog_mode();
+}
+
 // Terminals that ignore the keypad mode send the other form of the cursor keys.
 void teach_other_cursor_keys() {
   static constexpr struct {
@@ -85,11 +100,11 @@ chtype attributes(std::uint8_t foreground, std::uint8_t background, bool highlig
 // After an Escape that the terminal description did not match: is more of a sequence here?
 // The terminal library has already waited the escape delay, so anything left is part of it.
 bool skip_rest_of_sequence() {
-  int byte = wgetch(stdscr);
+  int byte = wgetch(keyboard);
   if (byte == ERR) return false;
   EscapeSequence sequence;
   while (!sequence.take(byte)) {
-    byte = wgetch(stdscr);
+    byte = wgetch(keyboard);
     if (byte == ERR) break;
   }
   return true;
@@ -116,9 +131,11 @@ Unusable open() {
   cbreak();
   noecho();
   nonl();
-  intrflush(stdscr, FALSE);
-  keypad(stdscr, TRUE);
-  nodelay(stdscr, TRUE);
+  stop_flow_control();
+  keyboard = newpad(1, 1);
+  intrflush(keyboard, FALSE);
+  keypad(keyboard, TRUE);
+  nodelay(keyboard, TRUE);
   set_escdelay(escape_delay_ms);
   teach_other_cursor_keys();
   // The library restores the terminal around a stop (SIGTSTP) and repaints on return;
@@ -131,6 +148,8 @@ Unusable open() {
 void close() {
   if (session == nullptr) return;
   endwin();
+  delwin(keyboard);
+  keyboard = nullptr;
   delscreen(session);
   session = nullptr;
 }
@@ -169,6 +188,17 @@ void place_cursor(Position at) { wmove(stdscr, at.line - 1, at.column - 1); }
 void repaint_whole() { clearok(curscr, TRUE); }
 
 void show() { wrefresh(stdscr); }
+
+bool input_pending() {
+  // The terminal library may already hold keys it has read; take one and give it back.
+  const int code = wgetch(keyboard);
+  if (code != ERR) {
+    ungetch(code);
+    return true;
+  }
+  pollfd input{STDIN_FILENO, POLLIN, 0};
+  return poll(&input, 1, 0) > 0;
+}
 
 KeyPress decode_key(int code) {
   if (code >= ' ' && code <= '~') return {KeyName::character, static_cast<char>(code), 0};
@@ -219,12 +249,12 @@ KeyPress decode_key(int code) {
 KeyPress read_key() {
   for (;;) {
     if (pending_signal != 0) return {KeyName::interrupt, ' ', 0};
-    int code = wgetch(stdscr);
+    int code = wgetch(keyboard);
     if (code == ERR) {
       pollfd input{STDIN_FILENO, POLLIN, 0};
       const int ready = poll(&input, 1, signal_check_ms);
       if (ready <= 0) continue;  // a signal or the periodic look at the flags
-      code = wgetch(stdscr);
+      code = wgetch(keyboard);
       if (code == ERR) {
         if (pending_signal != 0 || errno == EINTR) continue;
         // Readable yet nothing to read: the terminal is gone, as after a hang-up.

@@ -47,6 +47,10 @@ void repaint_whole();
 // Sends what changed since the last time to the terminal.
 void show();
 
+// True when keys are already waiting: a burst (a paste, fast typing) is then shown once,
+// after its last key, instead of once per key.
+bool input_pending();
+
 // Waits for the next key and decodes it.
 KeyPress read_key();
 
