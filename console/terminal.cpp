@@ -262,7 +262,9 @@ KeyPress read_key() {
         continue;
       }
     }
-    if (code == 27 && skip_rest_of_sequence()) continue;
+    // A skipped sequence comes back as an ignored key, so that the caller may show what
+    // the keys before it changed before waiting again.
+    if (code == 27 && skip_rest_of_sequence()) return {KeyName::ignored, ' ', 0};
     return decode_key(code);
   }
 }

@@ -90,6 +90,9 @@ TEST_F(VerificationScreen, KeySequencesOfEitherCursorModeAreNeverEscape) {
   terminal().type("Z");
   ASSERT_TRUE(terminal().wait_for_text(18, 60, "Z "));
   EXPECT_TRUE(terminal().running());
+  // Keys followed by a sequence that never ends are still shown at once.
+  terminal().send_bytes("XY\033]52;c;");
+  EXPECT_TRUE(terminal().wait_for_text(18, 60, "ZXY ")) << terminal().screen_dump();
 }
 
 TEST_F(VerificationScreen, EnterWithNoKeylineSaysSoInRedOnEveryStatusLine) {
