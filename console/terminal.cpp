@@ -48,14 +48,21 @@ void catch_signal(int signal_number) {
 constexpr short terminal_colour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                                       COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
-// Every pair of the eight colours gets a colour pair, white on black being pair 0.
+// Every pair of the eight colours gets a colour pair of its own. Where the terminal has
+// pairs enough, pair 0 is left as the terminal's own colours: the library returns to
+// pair 0 after every update, and the terminal's default colours take the fewest bytes.
+// Otherwise white on black is pair 0.
+bool pair_zero_is_default = false;
+
 short pair_of(std::uint8_t foreground, std::uint8_t background) {
-  return static_cast<short>((7 - (foreground & 7)) * 8 + (background & 7));
+  const int pair = (7 - (foreground & 7)) * 8 + (background & 7);
+  return static_cast<short>(pair_zero_is_default ? pair + 1 : pair);
 }
 
 void make_colour_pairs() {
   colours = has_colors() && start_color() == OK && COLORS >= 8 && COLOR_PAIRS >= 64;
   if (!colours) return;
+  pair_zero_is_default = COLOR_PAIRS > 64 && use_default_colors() == OK;
   for (std::uint8_t foreground = 0; foreground < 8; ++foreground)
     for (std::uint8_t background = 0; background < 8; ++background) {
       const short pair = pair_of(foreground, background);

@@ -58,7 +58,17 @@ std::vector<Shown> empty_main_screen() {
   return items;
 }
 
-TEST_F(VerificationScreen, StartsOnTheMainScreenLaidOutCellByCell) {
+// The same picture on a terminal of 256 colours and on one of 8 colours and 64 pairs.
+class MainScreenOn : public VerificationScreen, public testing::WithParamInterface<const char*> {
+ protected:
+  void SetUp() override {
+    harness::Options options = program_options();
+    options.term = GetParam();
+    start(options);
+  }
+};
+
+TEST_P(MainScreenOn, StartsOnTheMainScreenLaidOutCellByCell) {
   ASSERT_TRUE(main_screen_is_waiting());
   std::set<std::pair<int, int>> covered;
   for (const Shown& item : empty_main_screen()) {
@@ -87,6 +97,11 @@ TEST_F(VerificationScreen, StartsOnTheMainScreenLaidOutCellByCell) {
   EXPECT_EQ(not_blue, 0) << terminal().screen_dump();
   EXPECT_EQ(terminal().cursor(), (std::pair{6, 60}));
 }
+
+INSTANTIATE_TEST_SUITE_P(Terminal, MainScreenOn, testing::Values("xterm-256color", "xterm"),
+                         [](const testing::TestParamInfo<const char*>& case_info) {
+                           return std::string(case_info.param) == "xterm" ? "xterm" : "xterm_256color";
+                         });
 
 }  // namespace
 }  // namespace screen_test
