@@ -209,76 +209,91 @@ void display_screen(std::span<const Item> items, std::span<const char> record) {
   paint(items, record);
 }
 
-void input_screen(std::span<const Item> items, std::span<char> record) {
-  const InputItems inputs = input_items_of(items);
+namespace {
+
+// Where the operator is in an input: which input item, and where in it.
+struct Entry {
+  InputItems inputs;
   std::size_t current = 0;
   std::size_t cursor = 0;
+};
+
+// Whether a key ends the input by its setting; if so the console status says which key.
+bool ends_by_setting(const KeyPress& key) {
+  if (key.name == KeyName::escape || key.name == KeyName::function_key) {
+    if (facility.function_keys[key.function_key] != ends_input) return false;
+    end_input(function_key_kind, key.function_key, key.function_key);
+    return true;
+  }
+  if (!is_editing_key(key.name)) return false;
+  const EditingFunction function = editing_function_of(key.name);
+  if (editing_setting(function) != ends_input) return false;
+  const auto function_number = static_cast<std::uint8_t>(function);
+  end_input(editing_function_kind, function_number, function_number);
+  return true;
+}
+
+// Moves between the input items or edits the current one.
+void move_or_edit(Entry& entry, std::span<const Item> items, std::span<char> record, const KeyPress& key) {
+  if (entry.inputs.count == 0) return;
+  const auto field_of = [&](std::size_t input) {
+    const Item& item = items[entry.inputs.index[input]];
+    check_subscript(std::size_t{item.place} + item.width, record.size());
+    return record.subspan(item.place, item.width);
+  };
+  if (key.name == KeyName::up || key.name == KeyName::down) {
+    if (key.name == KeyName::up && entry.current > 0) --entry.current;
+    if (key.name == KeyName::down && entry.current + 1 < entry.inputs.count) ++entry.current;
+    entry.cursor = end_of_text(field_of(entry.current));
+    return;
+  }
+  if (key.name != KeyName::character && !is_editing_key(key.name)) return;
+  if (is_editing_key(key.name) && editing_setting(editing_function_of(key.name)) == disabled) return;
+  entry.cursor = edit_field(field_of(entry.current), entry.cursor, key);
+  paint_item(items, entry.inputs.index[entry.current], record);
+}
+
+}  // namespace
+
+void input_screen(std::span<const Item> items, std::span<char> record) {
+  Entry entry{input_items_of(items)};
   bool too_small = false;
+  terminal::Size size_told{0, 0};
   for (;;) {
     const terminal::Size needed = needed_size();
     const terminal::Size has = terminal::size();
     if (!fits(needed, has)) {
+      if (!too_small || has.lines != size_told.lines || has.columns != size_told.columns)
+        show_size_message(needed, has);
       too_small = true;
-      show_size_message(needed, has);
+      size_told = has;
     } else if (too_small) {
       too_small = false;
       repaint_all();
     }
-    if (!too_small && inputs.count > 0) {
-      const Position at = position_of(items, inputs.index[current]);
-      terminal::place_cursor({at.line, static_cast<std::uint8_t>(at.column + cursor)});
+    if (!too_small && entry.inputs.count > 0) {
+      const Position at = position_of(items, entry.inputs.index[entry.current]);
+      terminal::place_cursor({at.line, static_cast<std::uint8_t>(at.column + entry.cursor)});
     }
     if (!terminal::input_pending()) terminal::show();
+
     const KeyPress key = terminal::read_key();
-    // While the window is too small only Escape and the way out count.
-    if (too_small && key.name != KeyName::escape && key.name != KeyName::interrupt) continue;
-    switch (key.name) {
-      case KeyName::enter:
-        end_input(enter_key_kind, '0', 0);
-        return;
-      case KeyName::interrupt:
-        end_input(' ', 0xFF, 0xFF);
-        return;
-      case KeyName::escape:
-      case KeyName::function_key:
-        if (facility.function_keys[key.function_key] == ends_input) {
-          end_input(function_key_kind, key.function_key, key.function_key);
-          return;
-        }
-        continue;
-      case KeyName::resize:
-        repaint_all();
-        continue;
-      case KeyName::character:
-        break;
-      default:
-        if (!is_editing_key(key.name)) continue;
-        break;
+    if (key.name == KeyName::interrupt) {
+      end_input(' ', 0xFF, 0xFF);
+      return;
     }
-    if (is_editing_key(key.name)) {
-      const EditingFunction function = editing_function_of(key.name);
-      const std::uint8_t setting = editing_setting(function);
-      if (setting == disabled) continue;
-      if (setting == ends_input) {
-        const auto function_number = static_cast<std::uint8_t>(function);
-        end_input(editing_function_kind, function_number, function_number);
-        return;
-      }
+    // While the window is too small for the screen only Escape counts.
+    if (too_small && key.name != KeyName::escape) continue;
+    if (key.name == KeyName::enter) {
+      end_input(enter_key_kind, '0', 0);
+      return;
     }
-    if (inputs.count == 0) continue;
-    const std::size_t item_index = inputs.index[current];
-    const Item& item = items[item_index];
-    check_subscript(std::size_t{item.place} + item.width, record.size());
-    std::span<char> field = record.subspan(item.place, item.width);
-    if (key.name == KeyName::up || key.name == KeyName::down) {
-      if (key.name == KeyName::up && current > 0) --current;
-      if (key.name == KeyName::down && current + 1 < inputs.count) ++current;
-      const Item& now = items[inputs.index[current]];
-      cursor = end_of_text(record.subspan(now.place, now.width));
+    if (ends_by_setting(key)) return;
+    if (key.name == KeyName::resize) {
+      repaint_all();
       continue;
     }
-    cursor = edit_field(field, cursor, key);
-    paint_item(items, item_index, record);
+    move_or_edit(entry, items, record, key);
   }
 }
 
