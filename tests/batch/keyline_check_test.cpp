@@ -157,6 +157,54 @@ TEST(KeylineCheckInput, HugeLineAndUnfinishedLastLine) {
   EXPECT_EQ(records[3].at("line"), "4");
 }
 
+// A file of many blocks is verified by several threads: every line must still be
+// reported once, in order, with its own number and outcome, whether the reports fit the
+// blocks' areas (--quiet text) or overflow them (JSON of every line).
+TEST(KeylineCheckInput, LargeFileKeepsOrderAndNumbers) {
+  Scratch scratch;
+  const std::vector<std::pair<std::string, std::string>> pattern = {
+      {"79927398714", "passed"},       {"79927398713", "invalid-check-digit"},
+      {"", "blank"},                   {"12 34", "invalid-characters"},
+      {"1234\r", "ends-with-cr"},      {std::string(40, '9'), "too-long"},
+      {"12\0"s "3", "contains-nul"},   {"ABC0", "passed"},
+  };
+  constexpr std::size_t repeats = 25000;  // about 2 MB, several blocks
+  std::string file;
+  for (std::size_t r = 0; r < repeats; ++r)
+    for (const auto& [line, outcome] : pattern) file += line + "\n";
+  const std::string path = scratch.file("large", file);
+
+  const auto json = scratch.run({"-s", "mod10", "--format", "json", path});
+  EXPECT_EQ(json.status, 1);
+  const std::vector<std::string> records = lines_of(json.out);
+  ASSERT_EQ(records.size(), repeats * pattern.size());
+  const std::string record_start = "{\"file\":\"" + path + "\",\"line\":";
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    const std::string& record = records[i];
+    const std::string outcome_end = ",\"outcome\":\"" + pattern[i % pattern.size()].second + "\"}";
+    if (record.rfind(record_start + std::to_string(i + 1) + ",", 0) != 0 || record.size() < outcome_end.size() ||
+        record.compare(record.size() - outcome_end.size(), outcome_end.size(), outcome_end) != 0) {
+      ADD_FAILURE() << "record " << i + 1 << " is " << record;
+      break;
+    }
+  }
+
+  const auto quiet = scratch.run({"-q", "-s", "mod10", path});
+  const std::vector<std::string> reports = lines_of(quiet.out);
+  ASSERT_EQ(reports.size(), repeats * (pattern.size() - 2));
+  std::size_t k = 0;
+  for (std::size_t i = 0; i < repeats * pattern.size() && k < reports.size(); ++i) {
+    if (pattern[i % pattern.size()].second == "passed") continue;
+    const std::string expected_start = path + ":" + std::to_string(i + 1) + ": ";
+    if (reports[k].rfind(expected_start, 0) != 0) {
+      ADD_FAILURE() << "report " << k + 1 << " is " << reports[k] << ", expected line " << i + 1;
+      break;
+    }
+    ++k;
+  }
+  EXPECT_NE(quiet.err.find(std::to_string(repeats * 2) + " passed"), std::string::npos) << quiet.err;
+}
+
 TEST(KeylineCheckJson, EscapesEveryAwkwardByte) {
   Scratch scratch;
   const std::string awkward = "a\"b\\c\x01\x7f\xc3\xa9";

@@ -14,7 +14,10 @@ bool has_nul(const char* bytes, std::size_t count) {
 
 }  // namespace
 
-LineReader::LineReader(int fd, std::span<char> buffer) : fd_(fd), buffer_(buffer) {}
+LineReader::LineReader(int fd, std::span<char> buffer, std::size_t preloaded)
+    : fd_(fd), buffer_(buffer), end_(preloaded) {
+  note_nul_from(0);
+}
 
 bool LineReader::read_more(std::size_t at) {
   if (at_end_) return false;

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string_view>
 
@@ -20,10 +21,17 @@ struct Line {
 
 inline constexpr std::size_t kept_prefix_width = 16;
 
+// A line held whole in memory, without its newline; may_hold_nul false skips the search.
+inline Line whole_line(std::string_view text, bool may_hold_nul) {
+  return {text, text.size(), may_hold_nul && std::memchr(text.data(), '\0', text.size()) != nullptr,
+          !text.empty() && text.back() == '\r'};
+}
+
 class LineReader {
  public:
-  // The buffer must outlive the reader; its size is the longest line kept whole.
-  LineReader(int fd, std::span<char> buffer);
+  // The buffer must outlive the reader; its size is the longest line kept whole. Its first
+  // `preloaded` bytes were already read from the file and come first.
+  LineReader(int fd, std::span<char> buffer, std::size_t preloaded = 0);
 
   // The next line; false at the end of the input or on a read error (see error()).
   bool next(Line& line);

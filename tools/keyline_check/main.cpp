@@ -11,8 +11,8 @@
 #include <string_view>
 
 #include "tools/keyline_check/line_check.h"
-#include "tools/keyline_check/line_reader.h"
 #include "tools/keyline_check/options.h"
+#include "tools/keyline_check/parallel_check.h"
 #include "tools/keyline_check/output_buffer.h"
 #include "tools/keyline_check/progress.h"
 #include "tools/keyline_check/report.h"
@@ -24,12 +24,10 @@
 namespace keyline_check {
 namespace {
 
-// Fixed buffers: memory is the same for any input. A line longer than the input buffer is
-// measured as it streams past and never held whole.
-constexpr std::size_t input_buffer_size = std::size_t{1} << 20;
+// Fixed buffers: memory is the same for any input. Input goes through the blocks of
+// parallel_check.cpp; a line longer than a block is measured as it streams past.
 constexpr std::size_t output_buffer_size = std::size_t{1} << 20;
 constexpr std::size_t message_buffer_size = std::size_t{64} << 10;
-char input_buffer[input_buffer_size];
 char output_buffer[output_buffer_size];
 char message_buffer[message_buffer_size];
 
@@ -52,26 +50,18 @@ std::uint64_t regular_file_size(int fd) {
 }
 
 // Reports every line of one open file; false on a read error, which is reported.
-bool check_file(int fd, std::string_view name, const Options& options, Report& report,
+bool check_file(int fd, std::string_view name, const Options& options, Report& report, OutputBuffer& out,
                 OutputBuffer& messages, bool show_progress) {
   ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-  LineReader reader(fd, input_buffer);
+  report.begin_file(name);
   Progress progress(show_progress, name, regular_file_size(fd), messages);
-  const bool compute = options.report.mode == Mode::compute;
-  Line line{};
-  std::uint64_t number = 0;
-  while (reader.next(line)) {
-    ++number;
-    report.line(name, number, line,
-                compute ? compute_line(options.scheme, line) : verify_line(options.scheme, line));
-    if ((number & 0xffff) == 0) progress.update(reader.bytes_read(), number);
-  }
+  const bool read_well =
+      options.report.mode == Mode::compute
+          ? check_lines_serially(fd, serial_input_buffer(), 0, 1, name, true, options.scheme, report, messages,
+                                 progress, 0)
+          : verify_file_in_parallel(fd, name, options.scheme, report, options.report, out, messages, progress);
   progress.finish();
-  if (reader.error() != 0) {
-    put_error(messages, name, reader.error());
-    return false;
-  }
-  return true;
+  return read_well;
 }
 
 int run(std::span<char* const> arguments) {
@@ -107,7 +97,7 @@ int run(std::span<char* const> arguments) {
   for (char* const file : files) {
     const std::string_view name = file;
     if (name == "-") {
-      trouble = !check_file(0, name, options, report, messages, show_progress) || trouble;
+      trouble = !check_file(0, name, options, report, out, messages, show_progress) || trouble;
       continue;
     }
     const int fd = ::open(file, O_RDONLY | O_CLOEXEC);
@@ -119,7 +109,7 @@ int run(std::span<char* const> arguments) {
       trouble = true;
       continue;
     }
-    trouble = !check_file(fd, name, options, report, messages, show_progress) || trouble;
+    trouble = !check_file(fd, name, options, report, out, messages, show_progress) || trouble;
     ::close(fd);
   }
   if (!out.flush()) {

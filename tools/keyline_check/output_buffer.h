@@ -33,6 +33,17 @@ class OutputBuffer {
     used_ += text.size();
   }
   void put_number(std::uint64_t number);
+  // A large piece, written after what is held without passing through the buffer.
+  void put_directly(std::string_view text) {
+    if (text.size() <= buffer_.size() - used_) return put(text);
+    flush();
+    write_through(text);
+  }
+
+  // A buffer given no file (fd -1) only gathers: its user keeps within room().
+  std::size_t room() const { return buffer_.size() - used_; }
+  std::string_view held() const { return {buffer_.data(), used_}; }
+  void clear() { used_ = 0; }
 
   // Writes what is held; false once any write has failed (see error()).
   bool flush();

@@ -56,6 +56,47 @@ void put_json_escaped(OutputBuffer& out, std::string_view bytes) {
   }
 }
 
+void Report::begin_file(std::string_view file_name) {
+  file_name_ = file_name;
+  file_prefix_ = {};
+  // Escaped, a byte takes at most six; the rest of the prefix is short.
+  if (6 * file_name.size() + 32 > file_prefix_area_.size()) return;
+  OutputBuffer prefix(-1, file_prefix_area_);
+  if (settings_.format == Format::json) {
+    prefix.put("{\"file\":\"");
+    put_json_escaped(prefix, file_name);
+    prefix.put("\",\"line\":");
+  } else {
+    put_text_escaped(prefix, file_name);
+    prefix.put(':');
+  }
+  file_prefix_ = prefix.held();
+}
+
+std::string_view Report::line_number_text(std::uint64_t number) {
+  const std::size_t size = number_digits_.size();
+  if (number == last_number_ + 1 && number_width_ > 0) {
+    // Count on from the last digit; a carry out of the first digit adds one in front.
+    std::size_t i = size;
+    while (i > size - number_width_ && number_digits_[i - 1] == '9') number_digits_[--i] = '0';
+    if (i > size - number_width_) {
+      ++number_digits_[i - 1];
+    } else {
+      ++number_width_;
+      number_digits_[size - number_width_] = '1';
+    }
+  } else {
+    std::uint64_t rest = number;
+    number_width_ = 0;
+    do {
+      number_digits_[size - 1 - number_width_++] = static_cast<char>('0' + rest % 10);
+      rest /= 10;
+    } while (rest != 0);
+  }
+  last_number_ = number;
+  return {number_digits_.data() + size - number_width_, number_width_};
+}
+
 bool Report::all_succeeded() const {
   for (std::size_t i = 0; i < counts_.size(); ++i)
     if (counts_[i] != 0 && !is_success(static_cast<LineOutcome>(i))) return false;
@@ -115,10 +156,14 @@ void Report::write_text(std::string_view file_name, std::uint64_t number, const 
     messages_.put('\n');
     return;
   }
-  put_text_escaped(out_, file_name);
+  if (file_prefix_.empty()) {
+    put_text_escaped(out_, file_name);
+    out_.put(':');
+  } else {
+    out_.put(file_prefix_);
+  }
   out_.reserve(OutputBuffer::small_piece);
-  out_.put(':');
-  out_.put_number(number);
+  out_.put(line_number_text(number));
   out_.put(": ");
   put_text_escaped(out_, verdict.text);
   if (was_cut(line, verdict)) out_.put(cut_mark);
@@ -133,10 +178,14 @@ void Report::write_text(std::string_view file_name, std::uint64_t number, const 
 void Report::write_json(std::string_view file_name, std::uint64_t number, const Line& line,
                         const LineVerdict& verdict) {
   const bool compute = settings_.mode == Mode::compute;
-  out_.put("{\"file\":\"");
-  put_json_escaped(out_, file_name);
-  out_.put("\",\"line\":");
-  out_.put_number(number);
+  if (file_prefix_.empty()) {
+    out_.put("{\"file\":\"");
+    put_json_escaped(out_, file_name);
+    out_.put("\",\"line\":");
+  } else {
+    out_.put(file_prefix_);
+  }
+  out_.put(line_number_text(number));
   out_.put(compute ? ",\"data\":\"" : ",\"keyline\":\"");
   put_json_escaped(out_, verdict.text);
   out_.put("\",\"length\":");

@@ -24,6 +24,11 @@ class Report {
  public:
   Report(ReportSettings settings, OutputBuffer& out, OutputBuffer& messages)
       : settings_(settings), out_(out), messages_(messages) {}
+  Report(const Report&) = delete;  // file_prefix_ points into the object itself
+  Report& operator=(const Report&) = delete;
+
+  // The file whose lines follow; its name is escaped once here, not on every line.
+  void begin_file(std::string_view file_name);
 
   void line(std::string_view file_name, std::uint64_t number, const Line& line, const LineVerdict& verdict) {
     ++counts_[static_cast<std::size_t>(verdict.outcome)];
@@ -31,6 +36,14 @@ class Report {
     write_line(file_name, number, line, verdict);
   }
 
+  // The most one reported line can write after begin_file: the line's own text is at most
+  // kept_prefix_width bytes once it has passed the special lines.
+  std::size_t largest_record() const { return file_prefix_.size() + 6 * file_name_.size() + 400; }
+
+  void clear_counts() { counts_.fill(0); }
+  void add_counts(const Report& other) {
+    for (std::size_t i = 0; i < counts_.size(); ++i) counts_[i] += other.counts_[i];
+  }
   bool all_succeeded() const;
   // "12 lines: 10 passed, 2 invalid-check-digit", without a newline.
   void write_summary(OutputBuffer& to) const;
@@ -40,10 +53,21 @@ class Report {
   void write_text(std::string_view file_name, std::uint64_t number, const Line& line, const LineVerdict& verdict);
   void write_json(std::string_view file_name, std::uint64_t number, const Line& line, const LineVerdict& verdict);
 
+  std::string_view line_number_text(std::uint64_t number);
+
   ReportSettings settings_;
   OutputBuffer& out_;
   OutputBuffer& messages_;
   std::array<std::uint64_t, line_outcome_count> counts_{};
+  std::string_view file_name_;
+  // The escaped name and what follows it up to the line number; left empty for a name too
+  // long to hold, which is then escaped on every line.
+  std::string_view file_prefix_;
+  std::array<char, 4096> file_prefix_area_{};
+  // The last line number written, as digits, counted on in place for the next line.
+  std::array<char, 20> number_digits_{};
+  std::size_t number_width_ = 0;
+  std::uint64_t last_number_ = 0;
 };
 
 // Text output shows every byte that is not printable ASCII, and the backslash, as \xHH
