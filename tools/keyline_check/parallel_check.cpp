@@ -10,6 +10,10 @@
 #include <mutex>
 #include <optional>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "tools/keyline_check/line_check.h"
 #include "tools/keyline_check/line_reader.h"
 
@@ -54,12 +58,27 @@ Ring ring;
 Block& block_of(std::uint64_t sequence) { return blocks[sequence % block_count]; }
 char* input_of(std::uint64_t sequence) { return block_input[sequence % block_count]; }
 
-// Counts newlines a word at a time: a byte equal to '\n' is found as a zero byte of x.
+// Counts newlines 16 bytes at a time where SSE2 is there (every x86-64), else a word at
+// a time; the main thread numbers every block's lines, so this is on the critical path.
 std::uint64_t count_newlines(const char* bytes, std::size_t size) {
-  constexpr std::uint64_t ones = 0x0101010101010101ULL;
-  constexpr std::uint64_t low7 = 0x7f7f7f7f7f7f7f7fULL;
   std::uint64_t count = 0;
   std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i newline = _mm_set1_epi8('\n');
+  while (i + 16 <= size) {
+    // Each lane counts up to 255 matches before the lanes are added up.
+    __m128i lanes = _mm_setzero_si128();
+    for (int round = 0; round < 255 && i + 16 <= size; ++round, i += 16) {
+      const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+      lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(chunk, newline));  // a match is -1
+    }
+    const __m128i sums = _mm_sad_epu8(lanes, _mm_setzero_si128());
+    count += static_cast<std::uint64_t>(_mm_cvtsi128_si64(sums)) +
+             static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
+  }
+#else
+  constexpr std::uint64_t ones = 0x0101010101010101ULL;
+  constexpr std::uint64_t low7 = 0x7f7f7f7f7f7f7f7fULL;
   for (; i + 8 <= size; i += 8) {
     std::uint64_t word;
     std::memcpy(&word, bytes + i, 8);
@@ -69,6 +88,7 @@ std::uint64_t count_newlines(const char* bytes, std::size_t size) {
     const std::uint64_t found = (~high_clear & ~low7) >> 7;
     count += (found * ones) >> 56;
   }
+#endif
   for (; i < size; ++i) count += bytes[i] == '\n' ? 1U : 0U;
   return count;
 }
