@@ -3,7 +3,7 @@
 # missing; otherwise it prints the apt-get line and fails.
 set -euo pipefail
 
-packages=(g++ cmake ninja-build pkg-config ncurses-base libncurses-dev libvterm-dev libgtest-dev faketime clang libclang-rt-14-dev)
+packages=(g++ cmake ninja-build pkg-config ncurses-base libncurses-dev libvterm-dev libgtest-dev faketime clang libclang-rt-14-dev libbenchmark-dev)
 
 missing=()
 for package in "${packages[@]}"; do

@@ -1,0 +1,63 @@
+// Nanoseconds per 16-character keyline for each scheme, verified through the library's
+// public entry points, and per 15-character data part for the check character alone.
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "keyline/keyline.h"
+
+namespace {
+
+constexpr std::string_view keyline_characters = "/0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+constexpr std::size_t sample_count = 1024;
+using Sample = std::array<char, keyline::keyline_width>;
+
+// Fixed pseudo-random keylines, so every run weighs the same characters; half carry the
+// right check character, so neither outcome's branch is always taken.
+std::array<Sample, sample_count> make_samples(keyline::Scheme scheme) {
+  std::array<Sample, sample_count> samples{};
+  std::uint32_t state = 12345;
+  for (std::size_t n = 0; n < sample_count; ++n) {
+    for (std::size_t i = 0; i < keyline::data_part_width; ++i) {
+      state = state * 1664525U + 1013904223U;
+      samples[n][i] = keyline_characters[(state >> 16) % keyline_characters.size()];
+    }
+    const std::string_view data(samples[n].data(), keyline::data_part_width);
+    const char check = keyline::check_character(scheme, data).value_or('0');
+    samples[n][keyline::data_part_width] = n % 2 == 0 ? check : static_cast<char>(check ^ 1);
+  }
+  return samples;
+}
+
+void verify_keyline(benchmark::State& state, keyline::Scheme scheme) {
+  const auto samples = make_samples(scheme);
+  std::size_t n = 0;
+  for (auto _ : state) {
+    const Sample& sample = samples[n++ % sample_count];
+    benchmark::DoNotOptimize(keyline::verify(scheme, std::string_view(sample.data(), sample.size())));
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+void compute_check_character(benchmark::State& state, keyline::Scheme scheme) {
+  const auto samples = make_samples(scheme);
+  std::size_t n = 0;
+  for (auto _ : state) {
+    const Sample& sample = samples[n++ % sample_count];
+    benchmark::DoNotOptimize(keyline::check_character(scheme, std::string_view(sample.data(), keyline::data_part_width)));
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+BENCHMARK_CAPTURE(verify_keyline, mod10_standard, keyline::Scheme::mod10_standard);
+BENCHMARK_CAPTURE(verify_keyline, mod10_reverse, keyline::Scheme::mod10_reverse);
+BENCHMARK_CAPTURE(verify_keyline, mod21, keyline::Scheme::mod21);
+BENCHMARK_CAPTURE(compute_check_character, mod10_standard, keyline::Scheme::mod10_standard);
+BENCHMARK_CAPTURE(compute_check_character, mod10_reverse, keyline::Scheme::mod10_reverse);
+BENCHMARK_CAPTURE(compute_check_character, mod21, keyline::Scheme::mod21);
+
+}  // namespace
