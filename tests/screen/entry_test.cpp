@@ -47,6 +47,15 @@ TEST_F(VerificationScreen, OtherFunctionKeysAndControlKeysDoNothing) {
   EXPECT_TRUE(shows(9, 65, "0", white, blue, true));
 }
 
+TEST_F(VerificationScreen, CtrlSNeverFreezesTheScreen) {
+  ASSERT_TRUE(main_screen_is_waiting());
+  terminal().send_bytes("\x13");  // would stop the terminal's output until Ctrl-Q
+  terminal().type("42");
+  ASSERT_TRUE(terminal().wait_for_text(6, 60, "42 ", 2s));
+  terminal().press(Key::escape);
+  EXPECT_EQ(terminal().wait_for_exit(2s), 0);
+}
+
 TEST_F(VerificationScreen, EditingInsideAField) {
   ASSERT_TRUE(main_screen_is_waiting());
   terminal().type("12345");

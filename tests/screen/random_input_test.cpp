@@ -25,9 +25,9 @@ constexpr int columns = 104;
 constexpr std::array<int, 3> keyline_field_lines = {6, 12, 18};
 
 // Bytes the pseudo-terminal acts on before the program can read them: the signal
-// characters Ctrl-C, Ctrl-\ and Ctrl-Z, and Ctrl-S, which stops the program's output
-// until Ctrl-Q (the program leaves the terminal's flow control on).
-constexpr std::string_view line_discipline_bytes = "\x03\x1c\x1a\x13";
+// characters Ctrl-C, Ctrl-\ and Ctrl-Z. Ctrl-S and Ctrl-Q are keys like any other, since
+// the program turns flow control off.
+constexpr std::string_view line_discipline_bytes = "\x03\x1c\x1a";
 constexpr char escape = '\x1b';
 
 // Sequences of other terminals and of none: keys, keys with modifiers, Alt with a key,
