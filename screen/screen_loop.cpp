@@ -1,6 +1,5 @@
 #include "screen/screen_loop.h"
 
-#include <csignal>
 #include <cstdio>
 
 #include "console/console_screen.h"
@@ -83,7 +82,7 @@ void reset_fields() {
 }
 
 void display_blank_screen() {
-  console::display_screen(layout::blank_screen.items, bytes_of(data.main_record).first(0));
+  console::display_screen(layout::blank_screen.items, {});  // it has no data
 }
 
 void refresh_group(MainScreenRecord::Group& shown, const KeylineGroup& group) {
