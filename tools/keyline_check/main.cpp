@@ -35,14 +35,6 @@ constexpr int status_all_passed = 0;
 constexpr int status_some_failed = 1;
 constexpr int status_trouble = 2;
 
-void put_error(OutputBuffer& messages, std::string_view name, int error_number) {
-  messages.put("keyline-check: ");
-  put_text_escaped(messages, name);
-  messages.put(": ");
-  messages.put(std::strerror(error_number));
-  messages.put('\n');
-}
-
 std::uint64_t regular_file_size(int fd) {
   struct stat status{};
   if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) return 0;
@@ -104,7 +96,7 @@ int run(std::span<char* const> arguments) {
     if (fd < 0) {
       // Named, and the other files are still checked.
       out.flush();
-      put_error(messages, name, errno);
+      put_file_error(messages, name, errno);
       messages.flush();
       trouble = true;
       continue;
@@ -113,7 +105,7 @@ int run(std::span<char* const> arguments) {
     ::close(fd);
   }
   if (!out.flush()) {
-    put_error(messages, "standard output", out.error());
+    put_file_error(messages, "standard output", out.error());
     trouble = true;
   }
   messages.put("keyline-check: ");

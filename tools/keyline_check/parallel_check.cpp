@@ -207,14 +207,6 @@ bool check_lines_serially(int fd, std::span<char> buffer, std::size_t preloaded,
 
 namespace {
 
-void put_read_error(OutputBuffer& messages, std::string_view name, int error_number) {
-  messages.put("keyline-check: ");
-  put_text_escaped(messages, name);
-  messages.put(": ");
-  messages.put(std::strerror(error_number));
-  messages.put('\n');
-}
-
 // Writes a finished block's reports in their turn; lines its output area could not hold
 // are reported here.
 void write_block(std::uint64_t sequence, Report& report, OutputBuffer& out) {
@@ -262,7 +254,7 @@ bool verify_file_in_parallel(int fd, std::string_view name, keyline::Scheme sche
     workers.stop();
     const bool read_well = check_lines_serially(fd, serial_input_buffer(), first.size, 1, name, false, scheme,
                                                 report, messages, progress, 0);
-    if (error_number != 0) put_read_error(messages, name, error_number);
+    if (error_number != 0) put_file_error(messages, name, error_number);
     return read_well && error_number == 0;
   }
 
@@ -326,7 +318,7 @@ bool verify_file_in_parallel(int fd, std::string_view name, keyline::Scheme sche
     read_well = check_lines_serially(fd, {input_of(sequence), block_input_size}, held, lines + 1, name, false,
                                      scheme, report, messages, progress, bytes - held);
   }
-  if (error_number != 0) put_read_error(messages, name, error_number);
+  if (error_number != 0) put_file_error(messages, name, error_number);
   return read_well && error_number == 0;
 }
 

@@ -1,5 +1,7 @@
 #include "tools/keyline_check/report.h"
 
+#include <cstring>
+
 namespace keyline_check {
 namespace {
 
@@ -38,6 +40,14 @@ void put_text_escaped(OutputBuffer& out, std::string_view bytes) {
       out.put(std::string_view(escaped, 4));
     }
   }
+}
+
+void put_file_error(OutputBuffer& messages, std::string_view name, int error_number) {
+  messages.put("keyline-check: ");
+  put_text_escaped(messages, name);
+  messages.put(": ");
+  messages.put(std::strerror(error_number));
+  messages.put('\n');
 }
 
 void put_json_escaped(OutputBuffer& out, std::string_view bytes) {

@@ -73,6 +73,9 @@ class Report {
 // Text output shows every byte that is not printable ASCII, and the backslash, as \xHH
 // (a backslash as \\), so that each report stays one readable line.
 void put_text_escaped(OutputBuffer& out, std::string_view bytes);
+
+// "keyline-check: NAME: what went wrong", the name escaped like a keyline.
+void put_file_error(OutputBuffer& messages, std::string_view name, int error_number);
 // A JSON string body: quote, backslash and every byte that is not printable ASCII as
 // \u00HH, the byte's own value, so that any input gives valid UTF-8 that maps back to it.
 void put_json_escaped(OutputBuffer& out, std::string_view bytes);
