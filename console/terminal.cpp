@@ -161,8 +161,6 @@ void close() {
   session = nullptr;
 }
 
-bool is_open() { return session != nullptr; }
-
 Size size() { return {LINES, COLS}; }
 
 void clear(std::uint8_t background) {

@@ -22,7 +22,6 @@ enum class Unusable : std::uint8_t {
 Unusable open();
 // Gives the terminal back as it was found. Safe to call more than once.
 void close();
-bool is_open();
 
 struct Size {
   int lines;
