@@ -41,6 +41,19 @@ TEST_F(SmallWindow, GrowingLargeEnoughShowsTheWholeScreen) {
   EXPECT_TRUE(shows(50, 1, "MESSAGE BOARD:", red, white));
 }
 
+TEST_F(SmallWindow, KeysTypedWhileTooSmallAreNotTaken) {
+  ASSERT_TRUE(says_it_is_too_small(80, 24));
+  terminal().type("99");  // the operator cannot see the fields
+  terminal().press(Key::enter);
+  // A second small size: the message follows it, and the keys before it were read by then.
+  terminal().resize(30, 90);
+  ASSERT_TRUE(says_it_is_too_small(90, 30));
+  terminal().settle(100ms);
+  terminal().resize(50, 104);
+  ASSERT_TRUE(main_screen_is_waiting());
+  EXPECT_TRUE(shows(9, 85, std::string(19, ' '), white, blue)) << "Enter was not taken either";
+}
+
 TEST_F(VerificationScreen, ShrinkingDuringEntryKeepsWhatWasTyped) {
   ASSERT_TRUE(main_screen_is_waiting());
   terminal().type("12345674");
