@@ -10,19 +10,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string_view>
 
 #include "keyline/keyline.h"
 
 namespace {
 
-constexpr std::string_view keyline_characters = "/0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-
-keyline::Scheme scheme_named(std::string_view name) {
-  if (name == "mod10-reverse") return keyline::Scheme::mod10_reverse;
-  if (name == "mod21") return keyline::Scheme::mod21;
-  return keyline::Scheme::mod10_standard;
-}
+using keyline::keyline_characters;
 
 // A wrong check character of the same kind: the next digit, or the next letter A to U.
 char wrong_check(char right) {
@@ -38,7 +33,11 @@ int main(int argc, char** argv) {
     return 2;
   }
   const unsigned long long count = std::strtoull(argv[1], nullptr, 10);
-  const keyline::Scheme scheme = scheme_named(argc > 2 ? argv[2] : "mod10");
+  const std::optional<keyline::Scheme> scheme = keyline::scheme_from_name(argc > 2 ? argv[2] : "mod10");
+  if (!scheme) {
+    std::fputs("generate_keylines: unknown scheme (mod10, mod10-reverse, mod21)\n", stderr);
+    return 2;
+  }
   std::uint64_t state = argc > 3 ? std::strtoull(argv[3], nullptr, 10) : 20240601;
 
   static std::array<char, std::size_t{1} << 20> buffer;
@@ -51,7 +50,7 @@ int main(int argc, char** argv) {
       line[i] = keyline_characters[(state >> 33) % keyline_characters.size()];
     }
     const char right =
-        keyline::check_character(scheme, std::string_view(line, keyline::data_part_width)).value_or('0');
+        keyline::check_character(*scheme, std::string_view(line, keyline::data_part_width)).value_or('0');
     line[keyline::data_part_width] = n % 2 == 0 ? right : wrong_check(right);
     line[keyline::keyline_width] = '\n';
     used += record;

@@ -6,13 +6,14 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "keyline/keyline.h"
 
 namespace {
 
-constexpr std::string_view keyline_characters = "/0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+using keyline::keyline_characters;
 constexpr std::size_t sample_count = 1024;
 using Sample = std::array<char, keyline::keyline_width>;
 
@@ -53,11 +54,14 @@ void compute_check_character(benchmark::State& state, keyline::Scheme scheme) {
   state.SetItemsProcessed(state.iterations());
 }
 
-BENCHMARK_CAPTURE(verify_keyline, mod10_standard, keyline::Scheme::mod10_standard);
-BENCHMARK_CAPTURE(verify_keyline, mod10_reverse, keyline::Scheme::mod10_reverse);
-BENCHMARK_CAPTURE(verify_keyline, mod21, keyline::Scheme::mod21);
-BENCHMARK_CAPTURE(compute_check_character, mod10_standard, keyline::Scheme::mod10_standard);
-BENCHMARK_CAPTURE(compute_check_character, mod10_reverse, keyline::Scheme::mod10_reverse);
-BENCHMARK_CAPTURE(compute_check_character, mod21, keyline::Scheme::mod21);
+// One benchmark of each kind for every scheme of the library, named after the scheme.
+const bool registered = [] {
+  for (const keyline::SchemeNames& entry : keyline::schemes) {
+    const std::string name(entry.name);
+    benchmark::RegisterBenchmark(("verify_keyline/" + name).c_str(), verify_keyline, entry.scheme);
+    benchmark::RegisterBenchmark(("compute_check_character/" + name).c_str(), compute_check_character, entry.scheme);
+  }
+  return true;
+}();
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "console/field_editing.h"
-#include "console/fields.h"
+#include "standard_functions/fields.h"
 #include "console/keys.h"
 #include "console/terminal.h"
 
@@ -51,7 +51,7 @@ void paint_item(std::span<const Item> items, std::size_t index, std::span<const 
     terminal::clear(item.background == default_colour ? number(Colour::black) : item.background);
     return;
   }
-  check_subscript(std::size_t{item.place} + item.width, record.size());
+  standard::check_subscript(std::size_t{item.place} + item.width, record.size());
   terminal::put(position_of(items, index), {record.data() + item.place, item.width}, item.foreground,
                 item.background, item.highlight, item.blink);
 }
@@ -198,7 +198,7 @@ std::string_view open_console() {
     case terminal::Unusable::no_cursor_addressing:
       return "the terminal type in TERM must be able to position the cursor";
   }
-  set_cleanup_before_stop(close_console);
+  standard::set_cleanup_before_stop(close_console);
   return {};
 }
 
@@ -238,7 +238,7 @@ void move_or_edit(Entry& entry, std::span<const Item> items, std::span<char> rec
   if (entry.inputs.count == 0) return;
   const auto field_of = [&](std::size_t input) {
     const Item& item = items[entry.inputs.index[input]];
-    check_subscript(std::size_t{item.place} + item.width, record.size());
+    standard::check_subscript(std::size_t{item.place} + item.width, record.size());
     return record.subspan(item.place, item.width);
   };
   if (key.name == KeyName::up || key.name == KeyName::down) {

@@ -1,28 +1,25 @@
-// Any 16 bytes as a typed keyline, into each of the three checks. Every output stays
-// within its width and alphabet, the outcome is one of the three, a keyline passes only
-// when its typed check character is the computed one, and the check characters agree
-// with a plain recomputation from the rules of each scheme (not through the program's
-// character tables), so that a wrong table entry or weight shows.
-//
-// Input: the first 16 bytes are the keyline field (a shorter input is padded with
-// spaces, as the field is). The whole input is also given to the check-character
-// functions as a data part of any length.
+// Any bytes as a keyline, into each scheme's verification. The length is that of the
+// text without its trailing spaces, the outcome says blank or too long exactly when it
+// is, a keyline passes only when its typed check character is the computed one, and the
+// check characters agree with a plain recomputation from the rules of each scheme (not
+// through the library's tables), so that a wrong table entry or weight shows. The whole
+// input is also given to the check-character function as a data part, and to the
+// schemes' arithmetic, which the library's tables must agree with.
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <optional>
 #include <string_view>
 
-#include "console/run_time_error.h"
 #include "fuzz_check.h"
-#include "schemes/schemes.h"
+#include "keyline/keyline.h"
+#include "keyline/weighted_modulus.h"
 
 namespace {
 
-using schemes::CheckResult;
-using schemes::Outcome;
+using keyline::Outcome;
+using keyline::Scheme;
 
 constexpr std::string_view keyline_characters = "/0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 
@@ -63,8 +60,6 @@ char mod21_letter(std::string_view data_part) {
   return static_cast<char>('A' + 20 - sum % 21);
 }
 
-enum class Scheme { mod10_standard, mod10_reverse, mod21 };
-
 std::optional<char> expected_check_character(Scheme scheme, std::string_view data_part) {
   if (!is_valid_data_part(data_part)) return std::nullopt;
   char buffer[16];
@@ -79,85 +74,47 @@ std::optional<char> expected_check_character(Scheme scheme, std::string_view dat
   return std::nullopt;
 }
 
-std::optional<char> program_check_character(Scheme scheme, std::string_view data_part) {
-  switch (scheme) {
-    case Scheme::mod10_standard:
-      return schemes::mod10_standard_check_character(data_part);
-    case Scheme::mod10_reverse:
-      return schemes::mod10_reverse_check_character(data_part);
-    case Scheme::mod21:
-      return schemes::mod21_check_character(data_part);
-  }
-  return std::nullopt;
-}
-
-CheckResult program_check(Scheme scheme, const schemes::Keyline& keyline) {
-  switch (scheme) {
-    case Scheme::mod10_standard:
-      return schemes::check_mod10_standard(keyline);
-    case Scheme::mod10_reverse:
-      return schemes::check_mod10_reverse(keyline);
-    case Scheme::mod21:
-      break;
-  }
-  return schemes::check_mod21(keyline);
-}
-
 bool in_alphabet(Scheme scheme, char c) {
   return scheme == Scheme::mod21 ? c >= 'A' && c <= 'U' : c >= '0' && c <= '9';
 }
 
-void check_scheme(Scheme scheme, const schemes::Keyline& keyline, std::string_view whole_input) {
-  const std::string_view typed = keyline.view();
-  const std::size_t last = typed.find_last_not_of(' ');
+void check_scheme(Scheme scheme, std::string_view keyline) {
+  const std::size_t last = keyline.find_last_not_of(' ');
   const std::size_t length = last == std::string_view::npos ? 0 : last + 1;
 
-  const CheckResult result = program_check(scheme, keyline);
-  FUZZ_CHECK(result.keyline_length <= 16);
-  FUZZ_CHECK(result.keyline_length == length);
-  FUZZ_CHECK(result.keyline_without_check_digit.view().size() == 16);
-  FUZZ_CHECK(static_cast<std::uint8_t>(result.outcome) <= static_cast<std::uint8_t>(Outcome::invalid_characters));
+  const keyline::Verification result = keyline::verify(scheme, keyline);
+  FUZZ_CHECK(result.length == length);
+  FUZZ_CHECK((result.outcome == Outcome::blank) == (length == 0));
+  FUZZ_CHECK((result.outcome == Outcome::too_long) == (length > 16));
+  FUZZ_CHECK(keyline::is_valid(scheme, keyline) == (result.outcome == Outcome::passed));
 
   const std::optional<char> expected =
-      length == 0 ? std::nullopt : expected_check_character(scheme, typed.substr(0, length - 1));
+      length == 0 || length > 16 ? std::nullopt : expected_check_character(scheme, keyline.substr(0, length - 1));
   if (!expected) {
-    FUZZ_CHECK(result.outcome == Outcome::invalid_characters);
-    FUZZ_CHECK(result.check_digit == '0');
-    FUZZ_CHECK(result.keyline_without_check_digit.is_blank());
+    FUZZ_CHECK(!result.check_character);
+    FUZZ_CHECK(result.outcome != Outcome::passed && result.outcome != Outcome::invalid_check_digit);
   } else {
-    const char typed_check = typed[length - 1];
-    FUZZ_CHECK(in_alphabet(scheme, result.check_digit));
-    FUZZ_CHECK(result.check_digit == *expected);
+    const char typed_check = keyline[length - 1];
+    FUZZ_CHECK(result.check_character == expected);
+    FUZZ_CHECK(in_alphabet(scheme, *result.check_character));
     FUZZ_CHECK((result.outcome == Outcome::passed) == (typed_check == *expected));
-    FUZZ_CHECK(result.outcome != Outcome::invalid_characters);
-    // The data part as typed, then spaces, over all 16 places.
-    const std::string_view shown = result.keyline_without_check_digit.view();
-    FUZZ_CHECK(shown.substr(0, length - 1) == typed.substr(0, length - 1));
-    FUZZ_CHECK(shown.find_first_not_of(' ', length - 1) == std::string_view::npos);
+    FUZZ_CHECK(result.outcome == Outcome::passed || result.outcome == Outcome::invalid_check_digit);
+    // The data part is the keyline's own characters before the check character.
+    FUZZ_CHECK(result.data_part.data() == keyline.data());
+    FUZZ_CHECK(result.data_part.size() == length - 1);
   }
-  // The computing function, given the data part, agrees with the check.
-  if (length > 0) {
-    const std::optional<char> computed = program_check_character(scheme, typed.substr(0, length - 1));
-    FUZZ_CHECK(computed == expected);
-  }
-  // And with a data part of any length and content.
-  const std::optional<char> any = program_check_character(scheme, whole_input);
-  FUZZ_CHECK(any == expected_check_character(scheme, whole_input));
+  // A data part of any length and content: the library, a plain recomputation and the
+  // schemes' arithmetic agree.
+  const std::optional<char> any = keyline::check_character(scheme, keyline);
+  FUZZ_CHECK(any == expected_check_character(scheme, keyline));
+  FUZZ_CHECK(any == keyline::check_character_of(keyline::arithmetic_of(scheme), keyline));
   if (any) FUZZ_CHECK(in_alphabet(scheme, *any));
-}
-
-[[noreturn]] void run_time_error_is_a_fault() {
-  std::fprintf(stderr, "a run-time error stopped a check\n");
-  std::abort();
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  console::set_cleanup_before_stop(run_time_error_is_a_fault);
   const std::string_view input(reinterpret_cast<const char*>(data), size);
-  const schemes::Keyline keyline(input.substr(0, std::min<std::size_t>(size, 16)));
-  for (Scheme scheme : {Scheme::mod10_standard, Scheme::mod10_reverse, Scheme::mod21})
-    check_scheme(scheme, keyline, input);
+  for (const keyline::SchemeNames& scheme : keyline::schemes) check_scheme(scheme.scheme, input);
   return 0;
 }

@@ -21,7 +21,7 @@
 #include "console/escape_sequence.h"
 #include "console/field_editing.h"
 #include "console/keys.h"
-#include "console/run_time_error.h"
+#include "standard_functions/run_time_error.h"
 #include "console/terminal.h"
 #include "fuzz_check.h"
 
@@ -139,7 +139,7 @@ void check_edit(const std::array<char, width>& before, std::size_t cursor_before
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  console::set_cleanup_before_stop(run_time_error_is_a_fault);
+  standard::set_cleanup_before_stop(run_time_error_is_a_fault);
   CodeStream stream(data, size);
   const std::uint8_t settings = stream.byte().value_or(0);
 

@@ -1,30 +1,27 @@
 #include "screen/check_operations.h"
 
+#include <cstdint>
 #include <string_view>
-
-#include "schemes/schemes.h"
 
 namespace screen {
 
 namespace {
 
-// What tells one scheme's check apart on the screen: its computation and its own texts
-// for a keyline with characters the scheme does not accept.
-struct SchemeChecking {
-  schemes::CheckResult (*check)(const Text<16>& keyline);
-  std::string_view invalid_characters_status;
-  std::string_view invalid_characters_board;
+// A scheme's own texts for a keyline with characters the scheme does not accept.
+struct InvalidCharactersTexts {
+  std::string_view status;
+  std::string_view board;
 };
 
-const console::Table<SchemeChecking, 3> scheme_checking{{{
-    {schemes::check_mod10_standard, "MOD 10 INVALID CHAR", "MOD 10 INVALID KEYLINE CHARACTERS"},
-    {schemes::check_mod10_reverse, "MOD 10R INVALID CHA", "MOD 10 REVERSE INVALID KEYLINE CHARACTERS"},
-    {schemes::check_mod21, "MOD 21 INVALID CHAR", "MOD 21 INVALID KEYLINE CHARACTERS"},
+const standard::Table<InvalidCharactersTexts, 3> invalid_characters_texts{{{
+    {"MOD 10 INVALID CHAR", "MOD 10 INVALID KEYLINE CHARACTERS"},
+    {"MOD 10R INVALID CHA", "MOD 10 REVERSE INVALID KEYLINE CHARACTERS"},
+    {"MOD 21 INVALID CHAR", "MOD 21 INVALID KEYLINE CHARACTERS"},
 }}};
 
-constexpr console::Digit black = '0';
-constexpr console::Digit green = '2';
-constexpr console::Digit red = '4';
+constexpr standard::Digit black = '0';
+constexpr standard::Digit green = '2';
+constexpr standard::Digit red = '4';
 
 std::size_t number_of(Scheme scheme) { return static_cast<std::size_t>(scheme) + 1; }
 
@@ -40,33 +37,29 @@ KeylineGroup& group_of(WorkingStorage& working, Scheme scheme) {
 }
 
 void run_check(Scheme scheme, WorkingStorage& working) {
-  const SchemeChecking& checking = scheme_checking[number_of(scheme)];
   KeylineGroup& group = group_of(working, scheme);
-  const schemes::CheckResult result = checking.check(group.keyline);
+  // The field holds 16 characters, so the keyline is never blank (the loop checks only a
+  // field that is not) and never too long.
+  const keyline::Verification verification = keyline::verify(scheme, group.keyline.view());
 
-  group.keyline_length = result.keyline_length;
+  group.keyline_length = static_cast<std::uint8_t>(verification.length);
   std::string_view status = "CHECK DIGIT PASSED";
   std::string_view board = status;
-  switch (result.outcome) {
-    case schemes::Outcome::passed:
-      break;
-    case schemes::Outcome::invalid_check_digit:
-      status = board = "CHECK DIGIT INVALID";
-      break;
-    case schemes::Outcome::invalid_characters:
-      status = checking.invalid_characters_status;
-      board = checking.invalid_characters_board;
-      break;
+  if (verification.outcome == keyline::Outcome::invalid_check_digit) {
+    status = board = "CHECK DIGIT INVALID";
+  } else if (verification.outcome != keyline::Outcome::passed) {
+    status = invalid_characters_texts[number_of(scheme)].status;
+    board = invalid_characters_texts[number_of(scheme)].board;
   }
-  // With characters the scheme does not accept nothing is computed, and the check digit
-  // and keyline without it keep the values the pass began with.
-  if (result.outcome != schemes::Outcome::invalid_characters) {
-    group.check_digit.set(1, result.check_digit);
-    group.keyline_without_check_digit = result.keyline_without_check_digit;
+  // Without a computed check character, the check digit and the keyline without it keep
+  // the values the pass began with.
+  if (verification.check_character) {
+    group.check_digit.set(1, *verification.check_character);
+    group.keyline_without_check_digit = verification.data_part;
   }
   group.status_message = status;
   working.message_board = board;
-  working.status_colour = {black, result.outcome == schemes::Outcome::passed ? green : red};
+  working.status_colour = {black, verification.outcome == keyline::Outcome::passed ? green : red};
 }
 
 void record_no_keyline(WorkingStorage& working) {

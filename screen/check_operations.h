@@ -2,16 +2,18 @@
 // The three check operations, in the order the screen tries their keyline fields.
 
 #include <array>
-#include <cstdint>
 
+#include "keyline/keyline.h"
 #include "screen/screen_record.h"
 
 namespace screen {
 
-enum class Scheme : std::uint8_t { mod10_standard, mod10_reverse, mod21 };
+using keyline::Scheme;
 
-inline constexpr std::array<Scheme, 3> check_order{Scheme::mod10_standard, Scheme::mod10_reverse,
-                                                   Scheme::mod21};
+// The keyline library's schemes, in the order it offers them: the screen's fields stand
+// in that order and are tried in it.
+inline constexpr std::array<Scheme, 3> check_order{keyline::schemes[0].scheme, keyline::schemes[1].scheme,
+                                                   keyline::schemes[2].scheme};
 
 KeylineGroup& group_of(WorkingStorage& working, Scheme scheme);
 

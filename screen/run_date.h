@@ -4,15 +4,15 @@
 
 #include <cstdint>
 
-#include "console/fields.h"
-#include "console/standard_functions.h"
+#include "standard_functions/fields.h"
+#include "standard_functions/standard_functions.h"
 
 namespace screen {
 
 struct RunDate {
-  console::Text<9> day_name;  // "WEDNESDAY", "SUNDAY   "
-  console::Text<10> date;     // month/day/year, the month's leading zero a space: " 3/07/2012"
-  console::Text<8> time;      // hours:minutes:seconds, the hour's leading zero a space: " 9:05:03"
+  standard::Text<9> day_name;  // "WEDNESDAY", "SUNDAY   "
+  standard::Text<10> date;     // month/day/year, the month's leading zero a space: " 3/07/2012"
+  standard::Text<8> time;      // hours:minutes:seconds, the hour's leading zero a space: " 9:05:03"
 
   friend bool operator==(const RunDate&, const RunDate&) = default;
 };
@@ -23,7 +23,7 @@ std::uint8_t weekday_number(std::uint32_t day_number);
 
 // The header fields for a current-date text (YYYYMMDDhhmmss...; only the first 14
 // characters are used). The digits are shown as they stand in the text.
-RunDate run_date_from(const console::Text<console::date_and_time_width>& current_date);
+RunDate run_date_from(const standard::Text<standard::date_and_time_width>& current_date);
 
 // Reads the clock once and gives the header fields for that moment.
 RunDate take_run_date();

@@ -4,7 +4,7 @@
 
 #include "console/console_screen.h"
 #include "console/keys.h"
-#include "console/standard_functions.h"
+#include "standard_functions/standard_functions.h"
 #include "screen/check_operations.h"
 #include "screen/run_date.h"
 #include "screen/screen_record.h"
@@ -29,7 +29,7 @@ ScreenData data;
 std::size_t slot(Scheme scheme) { return static_cast<std::size_t>(scheme); }
 
 // Only the low four bits of a colour digit name the colour.
-std::uint8_t colour_number(console::Digit digit) {
+std::uint8_t colour_number(standard::Digit digit) {
   return static_cast<std::uint8_t>(static_cast<unsigned char>(digit) & 0x0Fu);
 }
 
@@ -89,7 +89,7 @@ void refresh_group(MainScreenRecord::Group& shown, const KeylineGroup& group) {
   shown.keyline = group.keyline;
   shown.keyline_without_check_digit = group.keyline_without_check_digit;
   shown.check_digit = group.check_digit;
-  shown.keyline_length = console::digits_of<2>(group.keyline_length);
+  shown.keyline_length = standard::digits_of<2>(group.keyline_length);
 }
 
 // Copies every working field the main screen shows into its record, then shows it.

@@ -8,12 +8,12 @@
 #include <type_traits>
 
 #include "console/console_screen.h"
-#include "console/fields.h"
+#include "standard_functions/fields.h"
 #include "console/screen_description.h"
 
 namespace screen {
 
-using console::Text;
+using standard::Text;
 
 // One scheme's fields: what the operator typed and what the check shows for it.
 struct KeylineGroup {
@@ -26,8 +26,8 @@ struct KeylineGroup {
 
 // Colour numbers held as digit characters; the low four bits of each are the colour.
 struct StatusColour {
-  console::Digit foreground = ' ';
-  console::Digit background = ' ';
+  standard::Digit foreground = ' ';
+  standard::Digit background = ' ';
 };
 
 inline constexpr std::string_view key_line_text =

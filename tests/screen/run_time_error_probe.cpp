@@ -3,13 +3,13 @@
 #include <array>
 
 #include "console/console_screen.h"
-#include "console/fields.h"
+#include "standard_functions/fields.h"
 
 int main(int argc, char**) {
   if (!console::open_console().empty()) return 2;
   constexpr auto screen = console::describe(std::array{console::Item{2, 2, 5, console::ItemKind::literal}});
   std::array<char, 5> record{'T', 'A', 'B', 'L', 'E'};
   console::display_screen(screen.items, record);
-  const console::Text<3> table("abc");
+  const standard::Text<3> table("abc");
   return table.at(static_cast<std::size_t>(argc) + 3);
 }

@@ -5,22 +5,6 @@
 namespace keyline_check {
 namespace {
 
-struct SchemeName {
-  std::string_view name;
-  keyline::Scheme scheme;
-};
-constexpr SchemeName scheme_names[] = {
-    {"mod10", keyline::Scheme::mod10_standard},
-    {"mod10-reverse", keyline::Scheme::mod10_reverse},
-    {"mod21", keyline::Scheme::mod21},
-};
-
-std::optional<keyline::Scheme> scheme_named(std::string_view name) {
-  for (const SchemeName& entry : scheme_names)
-    if (entry.name == name) return entry.scheme;
-  return std::nullopt;
-}
-
 Options usage_error(Options options, std::string_view problem, std::string_view detail) {
   options.request = Request::usage_error;
   options.problem = problem;
@@ -96,7 +80,7 @@ Options parse_options(std::span<char* const> arguments) {
     } else if (names_option(argument, "--scheme", "-s")) {
       const Value value = value_of(argument, "--scheme", "-s", arguments.subspan(i + 1));
       if (!value.text) return usage_error(options, "option needs a scheme", argument);
-      const std::optional<keyline::Scheme> scheme = scheme_named(*value.text);
+      const std::optional<keyline::Scheme> scheme = keyline::scheme_from_name(*value.text);
       if (!scheme) return usage_error(options, "unknown scheme (mod10, mod10-reverse, mod21)", *value.text);
       options.scheme = *scheme;
       scheme_given = true;

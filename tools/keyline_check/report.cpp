@@ -109,7 +109,7 @@ std::string_view Report::line_number_text(std::uint64_t number) {
 
 bool Report::all_succeeded() const {
   for (std::size_t i = 0; i < counts_.size(); ++i)
-    if (counts_[i] != 0 && !is_success(static_cast<LineOutcome>(i))) return false;
+    if (counts_[i] != 0 && !is_success(i)) return false;
   return true;
 }
 
@@ -119,13 +119,16 @@ void Report::write_summary(OutputBuffer& to) const {
   to.put_number(total);
   to.put(total == 1 ? " line" : " lines");
   // Successes first, then the scheme's failures, then the special lines.
-  constexpr LineOutcome order[] = {LineOutcome::passed,       LineOutcome::computed,
-                                   LineOutcome::invalid_check_digit, LineOutcome::invalid_characters,
-                                   LineOutcome::too_long,     LineOutcome::blank,
-                                   LineOutcome::contains_nul, LineOutcome::ends_with_cr};
+  using keyline::Outcome;
+  constexpr std::size_t order[] = {
+      outcome_index(LineKind::keyline, Outcome::passed),       outcome_index(LineKind::computed, Outcome::passed),
+      outcome_index(LineKind::keyline, Outcome::invalid_check_digit),
+      outcome_index(LineKind::keyline, Outcome::invalid_characters),
+      outcome_index(LineKind::keyline, Outcome::too_long),     outcome_index(LineKind::keyline, Outcome::blank),
+      outcome_index(LineKind::contains_nul, Outcome::passed),  outcome_index(LineKind::ends_with_cr, Outcome::passed)};
   char separator = ':';
-  for (LineOutcome outcome : order) {
-    const std::uint64_t count = counts_[static_cast<std::size_t>(outcome)];
+  for (std::size_t outcome : order) {
+    const std::uint64_t count = counts_[outcome];
     if (count == 0) continue;
     to.put(separator);
     to.put(' ');
@@ -147,7 +150,7 @@ void Report::write_text(std::string_view file_name, std::uint64_t number, const 
   if (settings_.mode == Mode::compute) {
     // Standard output gets exactly one line per input line, so that it can be verified
     // as it is; a line without a check character stays empty there and is named here.
-    if (verdict.outcome == LineOutcome::computed) {
+    if (verdict.kind == LineKind::computed) {
       put_text_escaped(out_, verdict.text);
       out_.put(verdict.check_character);
       out_.put('\n');
@@ -162,7 +165,7 @@ void Report::write_text(std::string_view file_name, std::uint64_t number, const 
     put_text_escaped(messages_, verdict.text);
     if (was_cut(line, verdict)) messages_.put(cut_mark);
     messages_.put(' ');
-    messages_.put(outcome_name(verdict.outcome));
+    messages_.put(outcome_name(outcome_index(verdict)));
     messages_.put('\n');
     return;
   }
@@ -181,7 +184,7 @@ void Report::write_text(std::string_view file_name, std::uint64_t number, const 
   out_.put(' ');
   out_.put(verdict.check_character != '\0' ? verdict.check_character : '-');
   out_.put(' ');
-  out_.put(outcome_name(verdict.outcome));
+  out_.put(outcome_name(outcome_index(verdict)));
   out_.put('\n');
 }
 
@@ -210,7 +213,7 @@ void Report::write_json(std::string_view file_name, std::uint64_t number, const 
   }
   if (compute) {
     out_.put(",\"keyline\":");
-    if (verdict.outcome == LineOutcome::computed) {
+    if (verdict.kind == LineKind::computed) {
       out_.put('"');
       put_json_escaped(out_, verdict.text);
       out_.put(verdict.check_character);
@@ -220,7 +223,7 @@ void Report::write_json(std::string_view file_name, std::uint64_t number, const 
     }
   }
   out_.put(",\"outcome\":\"");
-  out_.put(outcome_name(verdict.outcome));
+  out_.put(outcome_name(outcome_index(verdict)));
   out_.put("\"}\n");
 }
 

@@ -31,8 +31,9 @@ class Report {
   void begin_file(std::string_view file_name);
 
   void line(std::string_view file_name, std::uint64_t number, const Line& line, const LineVerdict& verdict) {
-    ++counts_[static_cast<std::size_t>(verdict.outcome)];
-    if (settings_.quiet && is_success(verdict.outcome)) return;
+    const std::size_t outcome = outcome_index(verdict);
+    ++counts_[outcome];
+    if (settings_.quiet && is_success(outcome)) return;
     write_line(file_name, number, line, verdict);
   }
 

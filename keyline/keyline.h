@@ -1,0 +1,103 @@
+#pragma once
+// Check characters of keylines, the coded lines printed on payment slips: a keyline is its
+// data part (at most 15 characters) followed by the check character, and trailing spaces
+// are not part of it.
+//
+// Every function here is noexcept, allocates nothing and keeps no state; a result that
+// refers to text is a view into the caller's own text. The header needs C++17.
+//
+//   keyline::is_valid(keyline::Scheme::mod10_standard, "12345674")          // true
+//   keyline::check_character(keyline::Scheme::mod21, "ABC12")               // 'S'
+//   keyline::verify(keyline::Scheme::mod10_reverse, "79927398714").outcome  // invalid_check_digit
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+// Marks what a shared build of the library exports; nothing else is visible.
+#if defined(__GNUC__)
+#define KEYLINE_API __attribute__((visibility("default")))
+#else
+#define KEYLINE_API
+#endif
+
+namespace keyline {
+
+enum class Scheme : std::uint8_t { mod10_standard, mod10_reverse, mod21 };
+
+// Every scheme with its name on a command line and its name for people, in the order a
+// screen offers them.
+struct SchemeNames {
+  Scheme scheme;
+  std::string_view name;   // "mod10", "mod10-reverse", "mod21"
+  std::string_view title;  // "MOD 10 standard", "MOD 10 reverse", "MOD 21"
+};
+inline constexpr SchemeNames schemes[] = {
+    {Scheme::mod10_standard, "mod10", "MOD 10 standard"},
+    {Scheme::mod10_reverse, "mod10-reverse", "MOD 10 reverse"},
+    {Scheme::mod21, "mod21", "MOD 21"},
+};
+
+// The only characters a data part may hold, in every scheme. Nothing is folded to upper case.
+inline constexpr std::string_view keyline_characters = "/0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+
+// A keyline holds at most 16 characters: at most 15 data characters and the check character.
+inline constexpr std::size_t keyline_width = 16;
+inline constexpr std::size_t data_part_width = 15;
+
+enum class Outcome : std::uint8_t {
+  passed,               // the typed check character is the computed one
+  invalid_check_digit,  // a valid data part, but another check character was typed
+  invalid_characters,   // the data part holds a character outside keyline_characters
+  blank,                // nothing but spaces: there is no check character to verify
+  too_long,             // more than keyline_width characters before the trailing spaces
+};
+
+// Why a keyline passed or not.
+struct Verification {
+  Outcome outcome;
+  // Position of the last character that is not a space; 0 for a blank keyline. Spaces
+  // before it, leading or embedded, belong to the keyline (and are invalid characters).
+  std::size_t length;
+  // The characters before the check character: a view into the keyline given to verify,
+  // valid as long as that text is. Empty for a blank or too long keyline.
+  std::string_view data_part;
+  // The check character computed from the data part: only for passed and
+  // invalid_check_digit, empty otherwise.
+  std::optional<char> check_character;
+};
+
+// The text without its trailing spaces, as a keyline is measured.
+constexpr std::string_view without_trailing_spaces(std::string_view text) noexcept {
+  std::size_t length = text.size();
+  while (length > 0 && text[length - 1] == ' ') --length;
+  return text.substr(0, length);
+}
+
+// The check character of a data part (a keyline without its check character): a digit for
+// the MOD 10 schemes, a letter "A" to "U" for MOD 21. Empty when the data part holds a
+// character outside keyline_characters (a space included) or more than data_part_width
+// characters. An empty data part has a check character too.
+KEYLINE_API std::optional<char> check_character(Scheme scheme, std::string_view data_part) noexcept;
+
+// Verifies a complete keyline: the data part, then the check character as typed, then
+// any number of spaces. The typed check character is compared as it is: a lower-case
+// letter or any other character that the scheme never computes does not match.
+KEYLINE_API Verification verify(Scheme scheme, std::string_view keyline) noexcept;
+
+// True exactly when verify gives Outcome::passed.
+KEYLINE_API bool is_valid(Scheme scheme, std::string_view keyline) noexcept;
+
+// The scheme of a command-line name ("mod10", "mod10-reverse", "mod21"), matched exactly;
+// empty for any other text.
+KEYLINE_API std::optional<Scheme> scheme_from_name(std::string_view name) noexcept;
+// The command-line name of a scheme: scheme_from_name(scheme_name(s)) is s.
+KEYLINE_API std::string_view scheme_name(Scheme scheme) noexcept;
+// The name for people: "MOD 10 standard", "MOD 10 reverse", "MOD 21".
+KEYLINE_API std::string_view scheme_title(Scheme scheme) noexcept;
+
+// "passed", "invalid-check-digit", "invalid-characters", "blank", "too-long".
+KEYLINE_API std::string_view outcome_name(Outcome outcome) noexcept;
+
+}  // namespace keyline

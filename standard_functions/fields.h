@@ -1,0 +1,95 @@
+#pragma once
+// The kinds of working field: fixed-width text, digit text and tables indexed from 1.
+// All are small value types of fixed size; none allocates.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "standard_functions/run_time_error.h"
+
+namespace standard {
+
+// Stops the program when a position is outside 1..size.
+constexpr void check_subscript(std::size_t position, std::size_t size) {
+  if (position < 1 || position > size) stop_with_run_time_error(subscript_out_of_range);
+}
+
+// Text of fixed width, left-aligned and padded with spaces. Moving a value in pads
+// a shorter one and cuts a longer one on the right, so the field never changes size.
+template <std::size_t Width>
+class Text {
+ public:
+  static constexpr std::size_t width = Width;
+
+  constexpr Text() { chars_.fill(' '); }
+  constexpr Text(std::string_view value) { move(value); }  // NOLINT: a move into a field
+
+  constexpr Text& operator=(std::string_view value) {
+    move(value);
+    return *this;
+  }
+  template <std::size_t Other>
+  constexpr Text& operator=(const Text<Other>& other) {
+    move(other.view());
+    return *this;
+  }
+
+  // Character at a position counted from 1.
+  constexpr char at(std::size_t position) const {
+    check_subscript(position, Width);
+    return chars_[position - 1];
+  }
+  constexpr void set(std::size_t position, char c) {
+    check_subscript(position, Width);
+    chars_[position - 1] = c;
+  }
+
+  constexpr std::string_view view() const { return {chars_.data(), Width}; }
+  constexpr const char* data() const { return chars_.data(); }
+  constexpr char* data() { return chars_.data(); }
+
+  constexpr bool is_blank() const {
+    for (char c : chars_)
+      if (c != ' ') return false;
+    return true;
+  }
+
+  friend constexpr bool operator==(const Text&, const Text&) = default;
+  friend constexpr bool operator==(const Text& text, std::string_view value) {
+    return text == Text(value);
+  }
+
+ private:
+  constexpr void move(std::string_view value) {
+    std::size_t i = 0;
+    for (; i < Width && i < value.size(); ++i) chars_[i] = value[i];
+    for (; i < Width; ++i) chars_[i] = ' ';
+  }
+
+  std::array<char, Width> chars_{};
+};
+
+// A one-digit text field ("0" to "9"), such as a colour number.
+using Digit = char;
+
+// A table of fixed size whose entries are counted from 1; every index is checked.
+template <typename Entry, std::size_t Size>
+class Table {
+ public:
+  static constexpr std::size_t size = Size;
+
+  constexpr const Entry& operator[](std::size_t index) const {
+    check_subscript(index, Size);
+    return entries_[index - 1];
+  }
+  constexpr Entry& operator[](std::size_t index) {
+    check_subscript(index, Size);
+    return entries_[index - 1];
+  }
+
+  std::array<Entry, Size> entries_;
+};
+
+}  // namespace standard

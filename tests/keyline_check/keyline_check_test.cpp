@@ -1,0 +1,295 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "json_check.h"
+#include "keyline/keyline.h"
+#include "tool_run.h"
+
+namespace {
+using namespace std::literals;
+using batch_test::lines_of;
+using batch_test::parse_flat_json_object;
+using batch_test::Scratch;
+
+struct SchemeOption {
+  const char* name;
+  keyline::Scheme scheme;
+};
+constexpr SchemeOption all_schemes[] = {
+    {"mod10", keyline::Scheme::mod10_standard},
+    {"mod10-reverse", keyline::Scheme::mod10_reverse},
+    {"mod21", keyline::Scheme::mod21},
+};
+
+std::string complete(keyline::Scheme scheme, const std::string& data) {
+  return data + keyline::check_character(scheme, data).value();
+}
+
+std::string wrong_check(keyline::Scheme scheme, const std::string& data) {
+  const char right = keyline::check_character(scheme, data).value();
+  return data + (right == '1' ? '2' : '1');
+}
+
+std::string reported_name(keyline::Outcome outcome) {
+  switch (outcome) {
+    case keyline::Outcome::passed: return "passed";
+    case keyline::Outcome::invalid_check_digit: return "invalid-check-digit";
+    case keyline::Outcome::invalid_characters: return "invalid-characters";
+    case keyline::Outcome::blank: return "blank";
+    case keyline::Outcome::too_long: return "too-long";
+  }
+  return "?";
+}
+
+// The JSON record of each input line, read back and checked for well-formedness.
+std::vector<std::map<std::string, std::string>> records_of(const std::string& out) {
+  std::vector<std::map<std::string, std::string>> records;
+  for (const std::string& line : lines_of(out)) {
+    auto record = parse_flat_json_object(line);
+    EXPECT_TRUE(record.has_value()) << "not a JSON object: " << line;
+    if (record) records.push_back(*record);
+  }
+  return records;
+}
+
+// Every kind of line, for each scheme: what the tool says must be what the library says
+// for ordinary keylines, and the named outcome for the lines refused before the scheme.
+TEST(KeylineCheckOutcomes, AgreeWithTheLibraryAndNameEverySpecialLine) {
+  Scratch scratch;
+  for (const SchemeOption& option : all_schemes) {
+    struct Case {
+      std::string line;       // without its newline
+      std::string outcome;    // empty: whatever keyline::verify says
+      std::string reported;   // the keyline the record shows
+    };
+    const std::string data15 = "N9N9N9N9N9N9N9N";
+    const std::vector<Case> cases = {
+        {complete(option.scheme, "7992739871"), "", ""},
+        {wrong_check(option.scheme, "7992739871"), "", ""},
+        {complete(option.scheme, data15), "", ""},             // 16 characters: fits the field
+        {complete(option.scheme, "AB/C") + "   ", "", ""},     // trailing spaces are not typed
+        {"0", "", ""},
+        {"12 34", "invalid-characters", "12 34"},
+        {"abc1", "invalid-characters", "abc1"},
+        {"\t12345", "invalid-characters", "\t12345"},
+        {complete(option.scheme, data15) + "1", "too-long", complete(option.scheme, data15)},
+        {complete(option.scheme, data15) + " ", "too-long", complete(option.scheme, data15)},
+        {"", "blank", ""},
+        {"    ", "blank", "    "},
+        {" \t ", "blank", " \t "},
+        {"1234\0"s "5", "contains-nul", "1234\0"s "5"},
+        {complete(option.scheme, "7992739871") + "\r", "ends-with-cr", complete(option.scheme, "7992739871")},
+        {"\r", "ends-with-cr", ""},
+        {"12\r34", "invalid-characters", "12\r34"},  // a CR inside the line is only a character
+    };
+    std::string file;
+    for (const Case& c : cases) file += c.line + "\n";
+    const auto run = scratch.run({"--scheme", option.name, "--format", "json", scratch.file("lines", file)});
+    EXPECT_EQ(run.status, 1) << option.name;
+    const auto records = records_of(run.out);
+    ASSERT_EQ(records.size(), cases.size()) << option.name;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+      const Case& c = cases[i];
+      const auto& record = records[i];
+      SCOPED_TRACE(std::string(option.name) + " line " + std::to_string(i + 1));
+      EXPECT_EQ(record.at("line"), std::to_string(i + 1));
+      EXPECT_EQ(record.at("length"), std::to_string(c.line.size()));
+      if (c.outcome.empty()) {
+        const keyline::Verification expected = keyline::verify(option.scheme, c.line);
+        EXPECT_EQ(record.at("outcome"), reported_name(expected.outcome));
+        ASSERT_TRUE(expected.check_character.has_value());
+        EXPECT_EQ(record.at("check"), std::string(1, *expected.check_character));
+        EXPECT_EQ(record.at("keyline"), c.line);
+      } else {
+        EXPECT_EQ(record.at("outcome"), c.outcome);
+        EXPECT_EQ(record.at("check"), "null");  // no check character is claimed
+        EXPECT_EQ(record.at("keyline"), c.reported);
+      }
+    }
+  }
+}
+
+// The text report of the same lines: one line each, file and line number first, the
+// computed check character and the outcome last, and nothing unprintable written raw.
+TEST(KeylineCheckText, ReportsEachLineOnOneReadableLine) {
+  Scratch scratch;
+  const std::string path = scratch.file("slips", "79927398714\n79927398713\n1234\0"s "5\n12\\4\n" +
+                                                     std::string(20, '7') + "\n\n");
+  const auto run = scratch.run({"-s", "mod10", path});
+  EXPECT_EQ(run.status, 1);
+  const std::vector<std::string> expected = {
+      path + ":1: 79927398714 4 passed",
+      path + ":2: 79927398713 4 invalid-check-digit",
+      path + ":3: 1234\\x005 - contains-nul",
+      path + ":4: 12\\\\4 - invalid-characters",
+      path + ":5: 7777777777777777... - too-long",
+      path + ":6:  - blank",
+  };
+  EXPECT_EQ(lines_of(run.out), expected);
+  EXPECT_EQ(lines_of(run.err),
+            std::vector<std::string>{"keyline-check: 6 lines: 1 passed, 1 invalid-check-digit, "
+                                     "1 invalid-characters, 1 too-long, 1 blank, 1 contains-nul"});
+}
+
+TEST(KeylineCheckText, QuietReportsOnlyTheLinesThatDoNotPass) {
+  Scratch scratch;
+  const auto run = scratch.run({"--quiet", "--scheme=mod10"}, "79927398714\n79927398713\n12345674\n\n");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(lines_of(run.out), (std::vector<std::string>{"-:2: 79927398713 4 invalid-check-digit", "-:4:  - blank"}));
+}
+
+// A line longer than the tool's read buffer is measured, not held, and the lines after it
+// are read as usual; so is a last line without a newline.
+TEST(KeylineCheckInput, HugeLineAndUnfinishedLastLine) {
+  Scratch scratch;
+  const std::string huge = std::string(3 << 20, 'A') + "\r";
+  const auto run = scratch.run({"-s", "mod10", "--format", "json"},
+                               "79927398714\n" + huge + "\n" + "\0"s + std::string(2 << 20, 'B') + "\n79927398714");
+  EXPECT_EQ(run.status, 1);
+  const auto records = records_of(run.out);
+  ASSERT_EQ(records.size(), 4U);
+  EXPECT_EQ(records[0].at("outcome"), "passed");
+  EXPECT_EQ(records[1].at("outcome"), "ends-with-cr");
+  EXPECT_EQ(records[1].at("length"), std::to_string(huge.size()));
+  EXPECT_EQ(records[1].at("keyline"), std::string(16, 'A'));
+  EXPECT_EQ(records[2].at("outcome"), "contains-nul");
+  EXPECT_EQ(records[2].at("length"), std::to_string((2 << 20) + 1));
+  EXPECT_EQ(records[3].at("outcome"), "passed");
+  EXPECT_EQ(records[3].at("line"), "4");
+}
+
+// A file of many blocks is verified by several threads: every line must still be
+// reported once, in order, with its own number and outcome, whether the reports fit the
+// blocks' areas (--quiet text) or overflow them (JSON of every line).
+TEST(KeylineCheckInput, LargeFileKeepsOrderAndNumbers) {
+  Scratch scratch;
+  const std::vector<std::pair<std::string, std::string>> pattern = {
+      {"79927398714", "passed"},       {"79927398713", "invalid-check-digit"},
+      {"", "blank"},                   {"12 34", "invalid-characters"},
+      {"1234\r", "ends-with-cr"},      {std::string(40, '9'), "too-long"},
+      {"12\0"s "3", "contains-nul"},   {"ABC0", "passed"},
+  };
+  constexpr std::size_t repeats = 25000;  // about 2 MB, several blocks
+  std::string file;
+  for (std::size_t r = 0; r < repeats; ++r)
+    for (const auto& [line, outcome] : pattern) file += line + "\n";
+  const std::string path = scratch.file("large", file);
+
+  const auto json = scratch.run({"-s", "mod10", "--format", "json", path});
+  EXPECT_EQ(json.status, 1);
+  const std::vector<std::string> records = lines_of(json.out);
+  ASSERT_EQ(records.size(), repeats * pattern.size());
+  const std::string record_start = "{\"file\":\"" + path + "\",\"line\":";
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    const std::string& record = records[i];
+    const std::string outcome_end = ",\"outcome\":\"" + pattern[i % pattern.size()].second + "\"}";
+    if (record.rfind(record_start + std::to_string(i + 1) + ",", 0) != 0 || record.size() < outcome_end.size() ||
+        record.compare(record.size() - outcome_end.size(), outcome_end.size(), outcome_end) != 0) {
+      ADD_FAILURE() << "record " << i + 1 << " is " << record;
+      break;
+    }
+  }
+
+  const auto quiet = scratch.run({"-q", "-s", "mod10", path});
+  const std::vector<std::string> reports = lines_of(quiet.out);
+  ASSERT_EQ(reports.size(), repeats * (pattern.size() - 2));
+  std::size_t k = 0;
+  for (std::size_t i = 0; i < repeats * pattern.size() && k < reports.size(); ++i) {
+    if (pattern[i % pattern.size()].second == "passed") continue;
+    const std::string expected_start = path + ":" + std::to_string(i + 1) + ": ";
+    if (reports[k].rfind(expected_start, 0) != 0) {
+      ADD_FAILURE() << "report " << k + 1 << " is " << reports[k] << ", expected line " << i + 1;
+      break;
+    }
+    ++k;
+  }
+  EXPECT_NE(quiet.err.find(std::to_string(repeats * 2) + " passed"), std::string::npos) << quiet.err;
+}
+
+TEST(KeylineCheckJson, EscapesEveryAwkwardByte) {
+  Scratch scratch;
+  const std::string awkward = "a\"b\\c\x01\x7f\xc3\xa9";
+  const auto run = scratch.run({"-s", "mod21", "--format", "json", scratch.file("quote\"d", awkward + "\n")});
+  const auto records = records_of(run.out);
+  ASSERT_EQ(records.size(), 1U);
+  EXPECT_EQ(records[0].at("keyline"), awkward);
+  EXPECT_EQ(records[0].at("file"), scratch.folder() + "/quote\"d");
+  EXPECT_EQ(records[0].at("outcome"), "invalid-characters");
+}
+
+TEST(KeylineCheckExit, StatusTellsPassedFailedAndTrouble) {
+  Scratch scratch;
+  const std::string good = scratch.file("good", "79927398714\n12345674\n");
+  const std::string bad = scratch.file("bad", "79927398713\n");
+  const std::string empty = scratch.file("empty", "");
+  struct Case {
+    std::vector<std::string> arguments;
+    int status;
+  };
+  const Case cases[] = {
+      {{"-s", "mod10", good}, 0},
+      {{"-s", "mod10", empty}, 0},
+      {{"-s", "mod10", good, bad}, 1},
+      {{"-s", "mod10", "-c", good}, 0},
+      {{"-s", "mod10", "-c", scratch.file("bad-data", "123\nabc\n")}, 1},
+      {{good}, 2},                               // no scheme
+      {{"-s", "mod11", good}, 2},
+      {{"-s"}, 2},
+      {{"-s", "mod10", "--format", "xml", good}, 2},
+      {{"-s", "mod10", "--frobnicate", good}, 2},
+      {{"-s", "mod10", "-q", "-c", good}, 2},
+      {{"-s", "mod10", scratch.folder()}, 2},    // a folder cannot be read
+      {{"--help"}, 0},
+      {{"--version"}, 0},
+  };
+  for (const Case& c : cases) {
+    std::string shown;
+    for (const std::string& argument : c.arguments) shown += argument + " ";
+    EXPECT_EQ(scratch.run(c.arguments).status, c.status) << shown;
+  }
+}
+
+TEST(KeylineCheckExit, MissingFileIsNamedAndTheOthersAreStillChecked) {
+  Scratch scratch;
+  const std::string first = scratch.file("first", "79927398714\n");
+  const std::string missing = scratch.folder() + "/no-such-file";
+  const std::string last = scratch.file("last", "79927398713\n");
+  const auto run = scratch.run({"-s", "mod10", first, missing, last});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(lines_of(run.out), (std::vector<std::string>{first + ":1: 79927398714 4 passed",
+                                                        last + ":1: 79927398713 4 invalid-check-digit"}));
+  EXPECT_NE(run.err.find(missing + ": No such file or directory"), std::string::npos) << run.err;
+}
+
+// What --compute writes is a keyline file that verification passes line for line; a data
+// part without a check character leaves an empty line, so the numbers stay aligned.
+TEST(KeylineCheckCompute, OutputPassesVerification) {
+  Scratch scratch;
+  const std::string data = "7992739871\n123456\nABC\n/\nN9N9N9N9N9N9N9N\n1234   \n12 4\n\n";
+  for (const SchemeOption& option : all_schemes) {
+    SCOPED_TRACE(option.name);
+    const auto computed = scratch.run({"--compute", "-s", option.name}, data);
+    EXPECT_EQ(computed.status, 1);
+    const std::vector<std::string> keylines = lines_of(computed.out);
+    ASSERT_EQ(keylines.size(), 8U);
+    EXPECT_EQ(keylines[0], complete(option.scheme, "7992739871"));
+    EXPECT_EQ(keylines[5], complete(option.scheme, "1234"));
+    EXPECT_EQ(keylines[6], "");
+    EXPECT_NE(computed.err.find("-:7: 12 4 invalid-characters"), std::string::npos) << computed.err;
+    EXPECT_NE(computed.err.find("-:8:  blank"), std::string::npos) << computed.err;
+
+    const auto verified = scratch.run({"--quiet", "-s", option.name}, computed.out);
+    EXPECT_EQ(lines_of(verified.out), (std::vector<std::string>{"-:7:  - blank", "-:8:  - blank"}));
+
+    const auto json = scratch.run({"--compute", "-s", option.name, "--format", "json"}, "ABC\n");
+    const auto records = records_of(json.out);
+    ASSERT_EQ(records.size(), 1U);
+    EXPECT_EQ(records[0].at("data"), "ABC");
+    EXPECT_EQ(records[0].at("keyline"), complete(option.scheme, "ABC"));
+    EXPECT_EQ(records[0].at("outcome"), "computed");
+  }
+}
+
+}  // namespace
