@@ -125,6 +125,8 @@ void display_status_message(Scheme scheme) {
 }
 
 // Waits in the pause field for the key that ends the entry; Escape here only continues.
+// The field starts blank each time: holding the last key typed there, it would show that
+// key over the program's name at the next result.
 void pause() {
   data.pause_record = "";
   console::display_screen(layout::pause_screen.items, bytes_of(data.pause_record));

@@ -122,6 +122,8 @@ TEST_F(VerificationScreen, EscapeOrEnterInThePauseGoesOnToAnEmptyScreen) {
     ASSERT_TRUE(main_screen_is_waiting());
     terminal().press(Key::enter);
     ASSERT_TRUE(result_is_shown());
+    // Blank at every result: the "x" typed in the last pause is not shown over the name.
+    EXPECT_TRUE(shows(1, 1, " ", white, blue));
     terminal().type("x");  // what is typed in the pause field is not looked at
     terminal().press(leave);
     ASSERT_TRUE(main_screen_is_waiting());
