@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "keyline/keyline.h"
-#include "outcome_printing.h"
+#include "verification_expectations.h"
 
 namespace {
 

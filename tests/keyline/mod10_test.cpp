@@ -9,7 +9,7 @@
 
 #include "keyline/keyline.h"
 #include "keyline/weighted_modulus.h"
-#include "outcome_printing.h"
+#include "verification_expectations.h"
 
 namespace {
 using namespace std::literals;
@@ -24,17 +24,8 @@ struct Case {
   Outcome outcome;
 };
 
-// With invalid characters nothing is computed: there is no check character at all.
 void expect_check(Scheme scheme, const Case& c) {
-  const keyline::Verification result = keyline::verify(scheme, c.keyline);
-  EXPECT_EQ(result.length, c.length) << c.keyline;
-  EXPECT_EQ(result.outcome, c.outcome) << c.keyline;
-  if (c.outcome == Outcome::invalid_characters) {
-    EXPECT_EQ(result.check_character, std::nullopt) << c.keyline;
-  } else {
-    EXPECT_EQ(result.data_part, c.without_check_digit) << c.keyline;
-    EXPECT_EQ(result.check_character, c.check_digit) << c.keyline;
-  }
+  expect_verification(scheme, c.keyline, c.length, c.without_check_digit, c.check_digit, c.outcome);
 }
 
 TEST(Mod10StandardCheck, WorkedKeylines) {

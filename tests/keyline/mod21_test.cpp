@@ -9,7 +9,7 @@
 
 #include "keyline/keyline.h"
 #include "keyline/weighted_modulus.h"
-#include "outcome_printing.h"
+#include "verification_expectations.h"
 
 namespace {
 using namespace std::literals;
@@ -50,16 +50,7 @@ TEST(Mod21Check, WorkedKeylines) {
       {"ABc12S", 6, "", -1, -1, '0', Outcome::invalid_characters},
   };
   for (const Case& c : cases) {
-    const keyline::Verification result = keyline::verify(Scheme::mod21, c.keyline);
-    EXPECT_EQ(result.length, c.length) << c.keyline;
-    EXPECT_EQ(result.outcome, c.outcome) << c.keyline;
-    // With invalid characters nothing is computed: there is no check character at all.
-    if (c.outcome == Outcome::invalid_characters) {
-      EXPECT_EQ(result.check_character, std::nullopt) << c.keyline;
-    } else {
-      EXPECT_EQ(result.data_part, c.without_check_digit) << c.keyline;
-      EXPECT_EQ(result.check_character, c.check_digit) << c.keyline;
-    }
+    expect_verification(Scheme::mod21, c.keyline, c.length, c.without_check_digit, c.check_digit, c.outcome);
     if (c.weighted_sum >= 0) {
       std::array<std::uint8_t, keyline::data_part_width> values{};
       keyline::translate_to_values(c.without_check_digit, keyline::mod21_values, values);
