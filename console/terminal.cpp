@@ -267,11 +267,14 @@ Unusable open() {
   // the terminal description's size and is then given the largest size it can hold.
   const Size reported = reported_size();
   const Size held = size_the_library_can_hold(reported);
-  const bool start_too_large = held.lines != reported.lines || held.columns != reported.columns;
+  const bool start_too_large = reported.lines > held.lines || reported.columns > held.columns;
   if (start_too_large) use_env(FALSE);
   open_wake_pipe();
+  // Caught before the library starts, so that it never follows a window change itself.
+  catch_signal(SIGWINCH);
   session = newterm(type, stdout, stdin);
   if (session == nullptr) {
+    signal(SIGWINCH, SIG_DFL);
     close_wake_pipe();
     return Unusable::unknown_type;
   }
