@@ -4,10 +4,10 @@
 # over several runs and their ratio. It reports; it never fails on time.
 #
 #   bash bench/batch_speed.sh [BUILD_DIR] [LINES] [RUNS]
-# BUILD_DIR defaults to build (bash scripts/run.sh or cmake --preset default builds it).
+# BUILD_DIR defaults to build-default (cmake --preset default && cmake --build --preset default).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=${1:-build}
+build=${1:-build-default}
 lines=${2:-10000000}
 runs=${3:-9}
 scheme=mod10

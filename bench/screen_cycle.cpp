@@ -41,7 +41,7 @@ double median(std::vector<double> values) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string program = argc > 1 ? argv[1] : "build/keyline-verify";
+  const std::string program = argc > 1 ? argv[1] : "build-default/keyline-verify";
   constexpr int runs = 21;
 
   std::vector<double> start_ms;

@@ -1,13 +1,18 @@
 #include "console/terminal.h"
 
 #include <curses.h>
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstddef>
 #include <cstdlib>
+#include <limits>
 
 #include "console/escape_sequence.h"
 #include "console/terminal_type.h"
@@ -20,8 +25,6 @@ namespace {
 // sequence leaves the terminal in one write and arrives whole even over a remote link,
 // so 50 ms is ample for the sequence and quick for an operator who presses Escape.
 constexpr int escape_delay_ms = 50;
-// How often a wait for a key looks for a signal that arrived just before it began.
-constexpr int signal_check_ms = 250;
 
 SCREEN* session = nullptr;
 // Keys are read through a pad: reading from a window would send that window's changes
@@ -31,8 +34,28 @@ bool colours = false;
 std::uint8_t default_background = number(Colour::black);
 
 volatile std::sig_atomic_t pending_signal = 0;
+volatile std::sig_atomic_t window_changed = 0;
 
-extern "C" void record_signal(int signal_number) { pending_signal = signal_number; }
+// A wait for a key sleeps until the keyboard or this pipe has something to read. Each
+// signal handler writes a byte to it, so a signal that arrives just before the wait
+// begins still ends it at once, and an idle program never wakes on a timer.
+int wake_pipe[2] = {-1, -1};
+volatile std::sig_atomic_t wake_write_end = -1;
+
+extern "C" void record_signal(int signal_number) {
+  const int saved_errno = errno;
+  if (signal_number == SIGWINCH) {
+    window_changed = 1;
+  } else {
+    pending_signal = signal_number;
+  }
+  const int wake = wake_write_end;
+  if (wake >= 0) {
+    const char byte = 0;
+    [[maybe_unused]] const ssize_t written = write(wake, &byte, 1);  // a full pipe already wakes
+  }
+  errno = saved_errno;
+}
 
 void catch_signal(int signal_number) {
   struct sigaction action {};
@@ -40,6 +63,113 @@ void catch_signal(int signal_number) {
   sigemptyset(&action.sa_mask);
   action.sa_flags = 0;  // no restart: a blocked wait returns and sees the signal
   sigaction(signal_number, &action, nullptr);
+}
+
+void open_wake_pipe() {
+  if (pipe2(wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+  wake_write_end = wake_pipe[1];
+}
+
+void close_wake_pipe() {
+  wake_write_end = -1;
+  for (int& end : wake_pipe) {
+    if (end >= 0) ::close(end);
+    end = -1;
+  }
+}
+
+void empty_wake_pipe() {
+  char bytes[64];
+  while (read(wake_pipe[0], bytes, sizeof bytes) > 0) {
+  }
+}
+
+// The window's size as the operator has it: as the terminal last reported it, or as the
+// terminal library found it where the terminal reports no size.
+Size window{0, 0};
+
+// The window's size as the terminal reports it; 0 for a dimension it does not report.
+Size reported_size() {
+  winsize reported{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &reported) != 0) return {0, 0};
+  return {reported.ws_row, reported.ws_col};
+}
+
+// Gives the terminal library the window's size, within what it can hold. A dimension
+// the terminal does not report (0) stays as it was.
+void follow_window_size() {
+  const Size reported = reported_size();
+  if (reported.lines > 0) window.lines = reported.lines;
+  if (reported.columns > 0) window.columns = reported.columns;
+  const Size held = size_the_library_can_hold(window);
+  if (held.lines != LINES || held.columns != COLS) resize_term(held.lines, held.columns);
+}
+
+// What a crash does to give the terminal back. A fault that no input should cause would
+// otherwise leave the operator's terminal without echo, on the alternate screen, with
+// the cursor hidden. Everything the handler uses is made ready when the terminal is
+// taken over, and it calls only async-signal-safe functions.
+constexpr int crash_signals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+struct CrashRestore {
+  termios found_modes{};
+  bool modes_known = false;
+  char bytes[256]{};
+  std::size_t length = 0;
+  struct sigaction previous[std::size(crash_signals)]{};
+  stack_t previous_stack{};
+  bool installed = false;
+};
+CrashRestore crash;
+// A stack for the handler of its own, so that it still runs after the program's stack
+// overflowed.
+alignas(16) char crash_stack[64 * 1024];
+
+extern "C" void give_terminal_back_and_die(int signal_number) {
+  if (crash.modes_known) tcsetattr(STDIN_FILENO, TCSANOW, &crash.found_modes);
+  const char* rest = crash.bytes;
+  std::size_t left = crash.length;
+  while (left > 0) {
+    const ssize_t written = write(STDOUT_FILENO, rest, left);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) break;
+    rest += written;
+    left -= static_cast<std::size_t>(written);
+  }
+  // Dying by the same signal with its default action: the parent sees the signal (the
+  // shell's 128 + n), and a core dump is written where the system keeps them.
+  struct sigaction default_action {};
+  default_action.sa_handler = SIG_DFL;
+  sigemptyset(&default_action.sa_mask);
+  sigaction(signal_number, &default_action, nullptr);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signal_number);
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  raise(signal_number);
+}
+
+void catch_crashes(const termios* found_modes) {
+  if (found_modes != nullptr) crash.found_modes = *found_modes;
+  crash.modes_known = found_modes != nullptr;
+  crash.length = terminal_restoring_sequences(crash.bytes, sizeof crash.bytes);
+  stack_t stack{};
+  stack.ss_sp = crash_stack;
+  stack.ss_size = sizeof crash_stack;
+  sigaltstack(&stack, &crash.previous_stack);
+  struct sigaction action {};
+  action.sa_handler = give_terminal_back_and_die;
+  sigemptyset(&action.sa_mask);
+  for (int signal_number : crash_signals) sigaddset(&action.sa_mask, signal_number);
+  action.sa_flags = SA_ONSTACK;
+  for (std::size_t i = 0; i < std::size(crash_signals); ++i) sigaction(crash_signals[i], &action, &crash.previous[i]);
+  crash.installed = true;
+}
+
+void stop_catching_crashes() {
+  if (!crash.installed) return;
+  for (std::size_t i = 0; i < std::size(crash_signals); ++i) sigaction(crash_signals[i], &crash.previous[i], nullptr);
+  sigaltstack(&crash.previous_stack, nullptr);
+  crash.installed = false;
 }
 
 // The screen's colour numbers (0 black, 1 blue, 2 green, 3 cyan, 4 red, 5 magenta,
@@ -131,9 +261,27 @@ Unusable open() {
     case TerminalType::cannot_address_cursor: return Unusable::no_cursor_addressing;
     case TerminalType::usable: break;
   }
+  termios found_modes{};
+  const bool modes_known = tcgetattr(STDIN_FILENO, &found_modes) == 0;
+  // A window too large for the terminal library is not measured by it: it starts from
+  // the terminal description's size and is then given the largest size it can hold.
+  const Size reported = reported_size();
+  const Size held = size_the_library_can_hold(reported);
+  const bool start_too_large = reported.lines > held.lines || reported.columns > held.columns;
+  if (start_too_large) use_env(FALSE);
+  open_wake_pipe();
+  // Caught before the library starts, so that it never follows a window change itself.
+  catch_signal(SIGWINCH);
   session = newterm(type, stdout, stdin);
-  if (session == nullptr) return Unusable::unknown_type;
+  if (session == nullptr) {
+    signal(SIGWINCH, SIG_DFL);
+    close_wake_pipe();
+    return Unusable::unknown_type;
+  }
   set_term(session);
+  catch_crashes(modes_known ? &found_modes : nullptr);
+  window = {LINES, COLS};
+  if (start_too_large) follow_window_size();
   make_colour_pairs();
   cbreak();
   noecho();
@@ -146,8 +294,10 @@ Unusable open() {
   set_escdelay(escape_delay_ms);
   teach_other_cursor_keys();
   // The library restores the terminal around a stop (SIGTSTP) and repaints on return;
-  // these signals end the program, which restores the terminal on its way out.
-  for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) catch_signal(signal_number);
+  // these signals end the program, which restores the terminal on its way out. A change
+  // of window size is followed here rather than by the library, which cannot hold every
+  // size a terminal reports.
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGWINCH}) catch_signal(signal_number);
   default_background = number(Colour::black);
   return Unusable::no;
 }
@@ -155,13 +305,32 @@ Unusable open() {
 void close() {
   if (session == nullptr) return;
   endwin();
+  stop_catching_crashes();
   delwin(keyboard);
   keyboard = nullptr;
   delscreen(session);
   session = nullptr;
+  // A window change from now on is no business of the program's.
+  signal(SIGWINCH, SIG_DFL);
+  close_wake_pipe();
 }
 
-Size size() { return {LINES, COLS}; }
+Size size_the_library_can_hold(Size wanted) {
+  Size held{std::clamp(wanted.lines, 1, largest_dimension), std::clamp(wanted.columns, 1, largest_dimension)};
+  const long cells = long{held.lines} * held.columns;
+  if (cells <= most_cells) return held;
+  const int side = largest_square_side;
+  if (held.lines <= side) {
+    held.columns = static_cast<int>(most_cells / held.lines);
+  } else if (held.columns <= side) {
+    held.lines = static_cast<int>(most_cells / held.columns);
+  } else {
+    held = {side, side};
+  }
+  return held;
+}
+
+Size size() { return window; }
 
 void clear(std::uint8_t background) {
   default_background = background;
@@ -254,14 +423,24 @@ KeyPress decode_key(int code) {
 KeyPress read_key() {
   for (;;) {
     if (pending_signal != 0) return {KeyName::interrupt, ' ', 0};
+    if (window_changed != 0) {
+      window_changed = 0;
+      follow_window_size();
+      return {KeyName::resize, ' ', 0};
+    }
     int code = wgetch(keyboard);
     if (code == ERR) {
-      pollfd input{STDIN_FILENO, POLLIN, 0};
-      const int ready = poll(&input, 1, signal_check_ms);
-      if (ready <= 0) continue;  // a signal or the periodic look at the flags
+      // No timeout: the keyboard, or a signal through the wake pipe, ends the wait.
+      pollfd watched[] = {{STDIN_FILENO, POLLIN, 0}, {wake_pipe[0], POLLIN, 0}};
+      // Only where no pipe could be made does the wait look at the flags now and then.
+      if (poll(watched, 2, wake_pipe[0] >= 0 ? -1 : 250) <= 0) continue;  // a signal: the flags are looked at above
+      if (watched[1].revents != 0) {
+        empty_wake_pipe();
+        continue;
+      }
       code = wgetch(keyboard);
       if (code == ERR) {
-        if (pending_signal != 0 || errno == EINTR) continue;
+        if (pending_signal != 0 || window_changed != 0 || errno == EINTR) continue;
         // Readable yet nothing to read: the terminal is gone, as after a hang-up.
         pending_signal = SIGHUP;
         continue;

@@ -27,7 +27,21 @@ struct Size {
   int lines;
   int columns;
 };
+// The window's size as the terminal reports it (from 0x0 to 65535x65535 on a
+// pseudo-terminal). The screen is drawn within size_the_library_can_hold() of it.
 Size size();
+
+// The terminal library keeps lines and columns in a short, so 32767 is the most of
+// either it can take; and it keeps several tables of every cell, so a window of many
+// millions of cells would cost gigabytes and seconds of work for each update. A larger
+// window is given to it as the largest it can hold within both limits: one dimension
+// shortened when the other is small, else a square. Never less than 1x1, and never
+// less than the window's own size up to largest_square_side in each dimension, so a
+// window large enough for a screen stays so.
+inline constexpr int largest_dimension = 32767;
+inline constexpr long most_cells = 4L * 1024 * 1024;
+inline constexpr int largest_square_side = 2048;  // its square is most_cells
+Size size_the_library_can_hold(Size wanted);
 
 // Clears every cell to `background` and makes it the background of later text.
 void clear(std::uint8_t background);

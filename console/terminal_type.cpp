@@ -4,6 +4,8 @@
 #include <term.h>
 #include <unistd.h>
 
+#include <initializer_list>
+
 namespace console::terminal {
 
 TerminalType describe_terminal_type(const char* type) {
@@ -14,6 +16,33 @@ TerminalType describe_terminal_type(const char* type) {
   del_curterm(cur_term);
   cur_term = nullptr;
   return addressable ? TerminalType::usable : TerminalType::cannot_address_cursor;
+}
+
+namespace {
+char* collected = nullptr;
+std::size_t collected_capacity = 0;
+std::size_t collected_length = 0;
+
+int collect(int byte) {
+  if (collected_length < collected_capacity) collected[collected_length] = static_cast<char>(byte);
+  ++collected_length;
+  return byte;
+}
+}  // namespace
+
+std::size_t terminal_restoring_sequences(char* buffer, std::size_t capacity) {
+  collected = buffer;
+  collected_capacity = capacity;
+  collected_length = 0;
+  for (const char* capability : {"sgr0", "rmkx", "cnorm", "rmcup"}) {
+    const char* sequence = tigetstr(capability);
+    if (sequence == nullptr || sequence == reinterpret_cast<const char*>(-1)) continue;
+    const std::size_t before = collected_length;
+    tputs(sequence, 1, collect);
+    if (collected_length > capacity) collected_length = before;
+  }
+  collected = nullptr;
+  return collected_length;
 }
 
 }  // namespace console::terminal

@@ -12,9 +12,20 @@ seconds="${FUZZ_SECONDS:-20}"
 build="${FUZZ_BUILD_DIR:-build-fuzz}"
 targets=(key_editing_fuzz checks_fuzz)
 
-CXX=clang++ cmake -S fuzz -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DKEYLINE_SOURCE_ROOT="${FUZZ_SOURCE_ROOT:-$PWD}" >/dev/null
-cmake --build "$build"
+echo "== configuring and building the fuzz targets in $build/"
+configure_log="$(mktemp "${TMPDIR:-/tmp}/keyline-fuzz-configure.XXXXXX")"
+if ! CXX=clang++ cmake -S fuzz -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+       -DKEYLINE_SOURCE_ROOT="${FUZZ_SOURCE_ROOT:-$PWD}" >"$configure_log" 2>&1; then
+  cat "$configure_log"
+  rm -f "$configure_log"
+  echo "fuzzing failed: the fuzz build could not be configured (cmake's messages are above)" >&2
+  exit 1
+fi
+rm -f "$configure_log"
+if ! cmake --build "$build"; then
+  echo "fuzzing failed: the fuzz targets did not build (the compiler's messages are above)" >&2
+  exit 1
+fi
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/keyline-fuzz.XXXXXX")"
 failed=()
@@ -43,3 +54,4 @@ if ((${#failed[@]} > 0)); then
   exit 1
 fi
 rm -rf "$work"
+echo "fuzz targets without a fault: ${targets[*]} (${seconds} s each)"

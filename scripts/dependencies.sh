@@ -1,25 +1,114 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building and testing need. As root it installs what is
-# missing; otherwise it prints the apt-get line and fails.
+# Installs what the project needs from Debian's packages.
+#   bash scripts/dependencies.sh programs   what building and running the two programs needs
+#   bash scripts/dependencies.sh            that, and what the tests, fuzzing and benchmarks need
+# As root it installs what is missing and shows apt's progress; otherwise it prints the
+# apt-get line and fails. On a system without apt it looks for the tools and libraries
+# themselves and names in words whatever is missing.
 set -euo pipefail
 
-packages=(g++ cmake ninja-build pkg-config ncurses-base libncurses-dev libvterm-dev libgtest-dev faketime clang libclang-rt-14-dev libbenchmark-dev)
+what="${1:-all}"
+case "$what" in
+  programs | all) ;;
+  *) echo "usage: bash scripts/dependencies.sh [programs|all]" >&2; exit 2 ;;
+esac
 
-missing=()
-for package in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
-    missing+=("$package")
+say() { echo "dependencies.sh: $*"; }
+
+programs_packages=(g++ cmake ninja-build pkg-config ncurses-base libncurses-dev)
+# The fuzzing runtime is not in this list: it must be clang's own version, found below.
+rest_packages=(libvterm-dev libgtest-dev faketime clang libbenchmark-dev)
+
+# Whether clang can link a fuzz target: its libFuzzer runtime is installed.
+clang_links_fuzz_targets() {
+  command -v clang++ >/dev/null || return 1
+  local dir status
+  dir="$(mktemp -d "${TMPDIR:-/tmp}/keyline-deps.XXXXXX")"
+  printf 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }\n' \
+    >"$dir/target.cpp"
+  status=0
+  clang++ -fsanitize=fuzzer "$dir/target.cpp" -o "$dir/target" >/dev/null 2>&1 || status=1
+  rm -rf "$dir"
+  return "$status"
+}
+
+# --- Without apt: look for each thing itself and name what is missing. ---
+if ! command -v apt-get >/dev/null || ! command -v dpkg-query >/dev/null; then
+  missing=()
+  compiler="${CXX:-c++}"
+  if ! command -v "$compiler" >/dev/null ||
+     ! echo 'int main() { return __cplusplus >= 202002L ? 0 : 1; }' |
+       "$compiler" -std=c++20 -x c++ - -o /dev/null >/dev/null 2>&1; then
+    missing+=("a C++20 compiler (such as g++ 12 or later) as c++ or in CXX")
   fi
-done
-((${#missing[@]} == 0)) && exit 0
-
-if [ "$(id -u)" -eq 0 ]; then
-  echo "installing: ${missing[*]}" >&2
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-else
-  echo "missing packages; install them with:" >&2
-  echo "  sudo apt-get install ${missing[*]}" >&2
-  exit 1
+  command -v cmake >/dev/null || missing+=("CMake 3.25 or later")
+  command -v ninja >/dev/null || missing+=("Ninja")
+  if ! command -v pkg-config >/dev/null; then
+    missing+=("pkg-config" "the ncurses headers and library")
+  elif ! pkg-config --exists ncurses; then
+    missing+=("the ncurses headers and library (with their pkg-config file)")
+  fi
+  if [ "$what" = all ]; then
+    command -v pkg-config >/dev/null && pkg-config --exists vterm ||
+      missing+=("the libvterm headers and library")
+    command -v pkg-config >/dev/null && pkg-config --exists gtest ||
+      missing+=("GoogleTest (headers and library)")
+    command -v faketime >/dev/null || missing+=("libfaketime and its faketime command")
+    command -v pkg-config >/dev/null && pkg-config --exists benchmark ||
+      missing+=("Google Benchmark (for the benchmarks)")
+    clang_links_fuzz_targets || missing+=("clang with its own libFuzzer runtime (for the fuzz targets)")
+  fi
+  if ((${#missing[@]} > 0)); then
+    echo "dependencies.sh: this system has no apt, so nothing can be installed for you." >&2
+    echo "Install these with the system's own package manager, then run the command again:" >&2
+    for thing in "${missing[@]}"; do echo "  - $thing" >&2; done
+    exit 1
+  fi
+  exit 0
 fi
+
+# --- With apt. ---
+installed() {
+  dpkg-query -W -f='${db:Status-Status}\n' "$1" 2>/dev/null | grep -qx installed
+}
+
+wanted=("${programs_packages[@]}")
+[ "$what" = all ] && wanted+=("${rest_packages[@]}")
+missing=()
+for package in "${wanted[@]}"; do
+  installed "$package" || missing+=("$package")
+done
+
+updated=no
+install_packages() {
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "dependencies.sh: missing packages; install them with:" >&2
+    echo "  sudo apt-get install $*" >&2
+    exit 1
+  fi
+  export DEBIAN_FRONTEND=noninteractive
+  if [ "$updated" = no ]; then
+    say "updating apt's package lists"
+    apt-get update
+    updated=yes
+  fi
+  say "installing $*"
+  apt-get install -y --no-install-recommends "$@"
+}
+
+if ((${#missing[@]} > 0)); then
+  install_packages "${missing[@]}"
+fi
+
+# The fuzzing runtime of the clang that is installed, whichever version that is.
+if [ "$what" = all ] && ! clang_links_fuzz_targets; then
+  version="$(clang++ -dumpversion)"
+  runtime="libclang-rt-${version%%.*}-dev"
+  say "clang $version cannot link fuzz targets without its runtime, $runtime"
+  install_packages "$runtime"
+  if ! clang_links_fuzz_targets; then
+    echo "dependencies.sh: clang $version still cannot link a fuzz target (-fsanitize=fuzzer)" >&2
+    exit 1
+  fi
+fi
+exit 0

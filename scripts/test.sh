@@ -1,17 +1,69 @@
 #!/usr/bin/env bash
-# Installs what is missing, then builds and runs every test twice: with warnings as
-# errors, and under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Installs what is missing, then builds and runs every test twice, each build in a folder
+# of its own so that no setting leaks from one to the other: with warnings as errors
+# (build-ci/), and under AddressSanitizer and UndefinedBehaviorSanitizer
+# (build-sanitizers/). Then runs each fuzz target briefly (build-fuzz/). Every part runs
+# even when one before it failed; the last line says what passed and what did not.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/dependencies.sh
+set +e
+
+passed=()
+failed=()
+tests_passed=0
+tests_failed=0
+work="$(mktemp -d "${TMPDIR:-/tmp}/keyline-test.XXXXXX")"
+trap 'rm -rf "$work"' EXIT
 
 for preset in ci sanitizers; do
-  echo "== $preset build"
-  cmake --preset "$preset"
-  cmake --build --preset "$preset"
-  echo "== $preset tests"
-  ctest --preset "$preset"
+  echo "== $preset: configuring and building in build-$preset/"
+  if ! cmake --preset "$preset" || ! cmake --build --preset "$preset"; then
+    failed+=("the $preset build")
+    continue
+  fi
+  echo "== $preset: tests"
+  ctest --preset "$preset" 2>&1 | tee "$work/$preset.log"
+  # "100% tests passed, 0 tests failed out of 176"
+  summary="$(grep -E '^[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$work/$preset.log" | tail -n 1)"
+  if [ -z "$summary" ]; then
+    failed+=("the $preset tests (none ran)")
+    continue
+  fi
+  total="$(sed -E 's/.* out of ([0-9]+).*/\1/' <<<"$summary")"
+  bad="$(sed -E 's/.*, ([0-9]+) tests? failed.*/\1/' <<<"$summary")"
+  tests_passed=$((tests_passed + total - bad))
+  tests_failed=$((tests_failed + bad))
+  if ((bad == 0)) && ((total > 0)); then
+    passed+=("the $preset build's $total tests")
+  else
+    failed+=("$bad of the $preset build's $total tests")
+  fi
 done
 
 # The fuzz targets, built with clang, each for a short run from its committed corpus.
-bash fuzz/run.sh
+echo "== fuzzing"
+bash fuzz/run.sh 2>&1 | tee "$work/fuzz.log"
+fuzz_status=${PIPESTATUS[0]}
+# "fuzz targets without a fault: key_editing_fuzz checks_fuzz (20 s each)"
+targets="$(sed -n -E 's/^fuzz targets without a fault: ([^(]*[^ (]).*/\1/p' "$work/fuzz.log" | tail -n 1)"
+if ((fuzz_status == 0)) && [ -n "$targets" ]; then
+  passed+=("the fuzz targets $targets")
+  tests_passed=$((tests_passed + $(wc -w <<<"$targets")))
+else
+  failed+=("the fuzz targets")
+  tests_failed=$((tests_failed + 1))
+fi
+
+join() {
+  local IFS=';'
+  local text="$*"
+  echo "${text//;/, }"
+}
+echo "test.sh: $tests_passed passed, $tests_failed failed"
+if ((${#failed[@]} == 0)); then
+  echo "test.sh: passed: $(join "${passed[@]}")"
+  exit 0
+fi
+echo "test.sh: FAILED: $(join "${failed[@]}"); passed: $( ((${#passed[@]} > 0)) && join "${passed[@]}" || echo nothing)"
+exit 1

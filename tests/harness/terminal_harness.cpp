@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -175,7 +176,11 @@ void write_text(int descriptor, std::string_view text) {
 
 // Runs in the child between fork and exec, so only async-signal-safe calls.
 [[noreturn]] void start_child(char** argv, char** envp, const std::string& launch_error, int input, int output,
-                              int error) {
+                              int error, bool no_core_dump) {
+  if (no_core_dump) {
+    const rlimit none{0, 0};
+    setrlimit(RLIMIT_CORE, &none);
+  }
   struct sigaction default_action {};
   default_action.sa_handler = SIG_DFL;
   for (int signal_number = 1; signal_number < NSIG; ++signal_number) sigaction(signal_number, &default_action, nullptr);
@@ -264,11 +269,15 @@ Terminal::Terminal(std::vector<std::string> command, Options options) {
   if (options.capture_stderr && pipe2(stderr_ends.data(), O_CLOEXEC) != 0) std::perror("pipe");
   int null_input = options.stdin_not_terminal ? open("/dev/null", O_RDONLY | O_CLOEXEC) : -1;
 
+  const auto [reported_lines, reported_columns] = options.reported_size.value_or(std::pair{options.lines, options.columns});
   winsize size{};
-  size.ws_row = static_cast<unsigned short>(options.lines);
-  size.ws_col = static_cast<unsigned short>(options.columns);
+  size.ws_row = static_cast<unsigned short>(reported_lines);
+  size.ws_col = static_cast<unsigned short>(reported_columns);
   pid_ = forkpty(&master_, nullptr, nullptr, &size);
-  if (pid_ == 0) start_child(argv.data(), envp.data(), launch_error, null_input, stdout_ends[1], stderr_ends[1]);
+  if (pid_ == 0) {
+    start_child(argv.data(), envp.data(), launch_error, null_input, stdout_ends[1], stderr_ends[1],
+                options.no_core_dump);
+  }
   if (pid_ < 0) {
     std::perror("forkpty");
     std::abort();
@@ -439,6 +448,10 @@ void Terminal::send_signal(int signal_number) {
 
 void Terminal::resize(int lines, int columns) {
   vterm_set_size(vterm_, lines, columns);
+  report_size(lines, columns);
+}
+
+void Terminal::report_size(int lines, int columns) {
   winsize size{};
   size.ws_row = static_cast<unsigned short>(lines);
   size.ws_col = static_cast<unsigned short>(columns);
@@ -524,7 +537,8 @@ void Terminal::reap(int options) {
     result = waitpid(pid_, &raw_status, options);
   } while (result < 0 && errno == EINTR);
   if (result != pid_) return;
-  status_ = WIFSIGNALED(raw_status) ? 128 + WTERMSIG(raw_status) : WEXITSTATUS(raw_status);
+  ending_signal_ = WIFSIGNALED(raw_status) ? WTERMSIG(raw_status) : 0;
+  status_ = WIFSIGNALED(raw_status) ? 128 + ending_signal_ : WEXITSTATUS(raw_status);
   close_descriptor(pidfd_);
 }
 

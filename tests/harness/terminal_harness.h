@@ -59,6 +59,10 @@ struct Options {
   bool stdin_not_terminal = false;   // standard input from /dev/null
   bool stdout_not_terminal = false;  // standard output to a pipe, read by stdout_text()
   bool capture_stderr = false;       // standard error to a pipe, read by stderr_text()
+  // The size the pty reports, when it is to differ from the emulated screen's `lines` x
+  // `columns`: a window too large to emulate (up to 65535x65535), or none at all (0x0).
+  std::optional<std::pair<int, int>> reported_size{};  // lines, columns
+  bool no_core_dump = false;  // the program's core file size limit set to 0
 };
 
 enum class Key {
@@ -101,6 +105,9 @@ class Terminal {
 
   // Exit status, or 128 + signal number; reads all output until the pty closes.
   std::optional<int> wait_for_exit(std::chrono::milliseconds deadline = 5s);
+  // The signal that ended the program, 0 while it runs or when it exited by itself
+  // (which an exit status of 128 + n alone does not tell apart).
+  int ending_signal() const { return ending_signal_; }
   bool running();
   void send_signal(int signal_number);  // to the program's process group
   pid_t pid() const { return pid_; }
@@ -111,6 +118,9 @@ class Terminal {
   std::string stderr_text() const { return stderr_text_; }
 
   void resize(int lines, int columns);  // the kernel sends the program SIGWINCH
+  // Only the size the pty reports changes (the program is sent SIGWINCH); the emulated
+  // screen keeps its size, for a size too large to emulate.
+  void report_size(int lines, int columns);
   termios modes() const;                // the pty's modes, as the program left them
 
  private:
@@ -129,6 +139,7 @@ class Terminal {
   int pidfd_ = -1;
   pid_t pid_ = -1;
   std::optional<int> status_;
+  int ending_signal_ = 0;
   bool terminal_closed_ = false;
   bool cursor_visible_ = true;
   bool alternate_screen_ = false;

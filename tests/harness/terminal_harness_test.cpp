@@ -257,6 +257,43 @@ TEST(TerminalResize, ChangesTheScreenAndSignalsTheProgram) {
   EXPECT_EQ(terminal.wait_for_exit(), 0);
 }
 
+TEST(TerminalResize, ReportsASizeTooLargeToEmulateWithoutEmulatingIt) {
+  Terminal terminal({probe, "sizes"}, {.reported_size = std::pair{65535, 65535}});
+  ASSERT_TRUE(terminal.wait_for_text(1, 1, "size 65535x65535")) << terminal.screen_dump();
+  terminal.report_size(0, 0);
+  EXPECT_TRUE(terminal.wait_for_text(2, 1, "size 0x0")) << terminal.screen_dump();
+  EXPECT_EQ(terminal.cell(50, 104).character, " ") << "the emulated screen keeps its 104x50";
+  EXPECT_EQ(terminal.cell(51, 1).character, "");
+  terminal.type("q");
+  terminal.press(Key::enter);
+  EXPECT_EQ(terminal.wait_for_exit(), 0);
+}
+
+TEST(TerminalExit, TellsADeathBySignalFromAnExitStatusOfTheSameNumber) {
+  struct Case {
+    const char* script;
+    int status;
+    int signal;
+  };
+  const Case cases[] = {
+      {"kill -SEGV $$", 128 + SIGSEGV, SIGSEGV},
+      {"exit 139", 139, 0},
+      {"exit 0", 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    Terminal terminal({"/bin/sh", "-c", c.script}, {.no_core_dump = true});
+    EXPECT_EQ(terminal.wait_for_exit(), c.status);
+    EXPECT_EQ(terminal.ending_signal(), c.signal);
+  }
+}
+
+TEST(TerminalExit, CoreDumpsCanBeSwitchedOff) {
+  Terminal terminal({"/bin/sh", "-c", "ulimit -c"}, {.no_core_dump = true});
+  EXPECT_EQ(terminal.wait_for_exit(), 0);
+  EXPECT_EQ(terminal.line_text(1), "0");
+}
+
 // True once the process is gone or only a zombie awaiting its new parent.
 bool ended(pid_t process) {
   std::ifstream stat("/proc/" + std::to_string(process) + "/stat");

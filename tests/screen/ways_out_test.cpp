@@ -121,6 +121,42 @@ TEST(RunTimeError, RestoresTheTerminalBeforeItsMessage) {
   EXPECT_FALSE(terminal.alternate_screen());
 }
 
+struct Crash {
+  const char* way;
+  int signal_number;
+};
+void PrintTo(const Crash& crash, std::ostream* out) { *out << crash.way; }
+
+class CrashInProgramMode : public testing::TestWithParam<Crash> {};
+
+// The terminal is given back before the program dies, and it dies by the same signal.
+TEST_P(CrashInProgramMode, GivesTheTerminalBackAndDiesByItsSignal) {
+  const Crash& crash = GetParam();
+  const termios found = modes_of_a_new_terminal();
+  harness::Options options = program_options();
+  options.no_core_dump = true;  // a core file of each probe would litter the build tree
+  harness::Terminal terminal({CRASH_PROBE, crash.way}, options);
+  ASSERT_TRUE(terminal.wait_until([&] {
+    return terminal.text_at(2, 2, "CRASH") && terminal.cursor() == std::pair{3, 2} && terminal.alternate_screen();
+  })) << terminal.screen_dump();
+  ASSERT_FALSE(same_modes(found, terminal.modes())) << "the probe is not in program mode";
+  terminal.press(Key::enter);
+  const std::optional<int> status = terminal.wait_for_exit();
+  ASSERT_TRUE(status.has_value()) << terminal.screen_dump();
+  EXPECT_EQ(*status, 128 + crash.signal_number);
+  EXPECT_EQ(terminal.ending_signal(), crash.signal_number);
+  EXPECT_TRUE(same_modes(found, terminal.modes()));
+  EXPECT_FALSE(terminal.alternate_screen());
+  EXPECT_TRUE(terminal.cursor_visible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Probe, CrashInProgramMode,
+                         testing::Values(Crash{"segv", SIGSEGV}, Crash{"stack", SIGSEGV}, Crash{"bus", SIGBUS},
+                                         Crash{"fpe", SIGFPE}, Crash{"ill", SIGILL}, Crash{"abort", SIGABRT}),
+                         [](const testing::TestParamInfo<Crash>& case_info) {
+                           return std::string(case_info.param.way);
+                         });
+
 struct Unusable {
   const char* name;
   harness::Options options;

@@ -96,5 +96,126 @@ TEST_F(VerificationScreen, ResizingDuringThePauseRepaintsTheResultWhole) {
   ASSERT_TRUE(main_screen_is_waiting());
 }
 
+// Window sizes at the edges of what a pseudo-terminal reports (0 to 65535 each way) and
+// of what the terminal library holds (32767 lines or columns, 2048x2048 cells). The
+// emulated screen stays 104x50; only the program is told the size.
+struct EdgeSize {
+  const char* name;
+  int lines;
+  int columns;
+  bool fits;  // the main screen is shown, else the size message
+};
+void PrintTo(const EdgeSize& size, std::ostream* out) { *out << size.name; }
+
+const EdgeSize edge_sizes[] = {
+    {"one_by_one", 1, 1, false},
+    {"one_line", 1, 104, false},
+    {"just_too_narrow", 50, 103, false},
+    {"most_lines_the_library_holds", 32767, 104, true},
+    {"one_line_more", 32768, 104, true},
+    {"one_column_more", 50, 32768, true},
+    {"most_lines_a_pty_reports", 65535, 104, true},
+    {"most_columns_a_pty_reports", 50, 65535, true},
+    {"largest_square_the_library_holds", 2048, 2048, true},
+    {"one_cell_more_than_it_holds", 2048, 2049, true},
+    {"largest_pty", 65535, 65535, true},
+    {"most_lines_but_too_narrow", 65535, 103, false},
+    {"most_columns_but_too_short", 49, 65535, false},
+};
+
+class EdgeWindowSize : public VerificationScreen, public testing::WithParamInterface<EdgeSize> {
+ protected:
+  void SetUp() override {}
+
+  // The main screen with `typed` in the first field, or the size message with the
+  // window's real size, cut to the window: nothing is drawn outside it.
+  testing::AssertionResult shows_what_fits(const EdgeSize& size, std::string_view typed) {
+    if (size.fits) {
+      if (terminal().wait_until([&] {
+            return terminal().text_at(49, 1, "ESCAPE=END/EXIT") && terminal().text_at(6, 60, typed) &&
+                   terminal().cursor() == std::pair{6, 60 + static_cast<int>(typed.size())};
+          }))
+        return testing::AssertionSuccess();
+      return testing::AssertionFailure() << "no main screen:\n" << terminal().screen_dump();
+    }
+    const std::string message[] = {"SCREEN NEEDS 104 X 50",
+                                   "WINDOW IS " + std::to_string(size.columns) + " X " + std::to_string(size.lines),
+                                   "ENLARGE IT, OR ESCAPE=END/EXIT", ""};
+    const auto shown = [&](int line) {
+      if (line > size.lines) return std::string();
+      return message[line - 1].substr(0, static_cast<std::size_t>(size.columns));
+    };
+    if (terminal().wait_until([&] {
+          for (int line = 1; line <= 4; ++line)
+            if (terminal().line_text(line) != shown(line)) return false;
+          return true;
+        }))
+      return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "no size message cut to " << size.columns << "x" << size.lines << ":\n"
+                                       << terminal().screen_dump();
+  }
+
+  // Back at 104x50 the main screen is whole, keeps what was typed, and Escape ends the
+  // program with the terminal given back.
+  void comes_back_whole(std::string_view typed) {
+    terminal().resize(50, 104);
+    ASSERT_TRUE(shows_what_fits({"104x50", 50, 104, true}, typed));
+    terminal().settle(50ms);
+    EXPECT_TRUE(shows(1, 1, "DORVANTISMELOKRA", white, black));
+    EXPECT_TRUE(shows(50, 1, "MESSAGE BOARD:", red, white));
+    terminal().press(Key::escape);
+    EXPECT_EQ(terminal().wait_for_exit(), 0);
+    EXPECT_FALSE(terminal().alternate_screen());
+  }
+};
+
+TEST_P(EdgeWindowSize, AtStartIsShownWithinWhatTheLibraryHolds) {
+  const EdgeSize& size = GetParam();
+  harness::Options options = program_options();
+  options.reported_size = std::pair{size.lines, size.columns};
+  start(options);
+  ASSERT_TRUE(shows_what_fits(size, ""));
+  comes_back_whole("");
+}
+
+TEST_P(EdgeWindowSize, AfterAResizeIsShownWithinWhatTheLibraryHolds) {
+  const EdgeSize& size = GetParam();
+  start(program_options());
+  ASSERT_TRUE(main_screen_is_waiting());
+  terminal().type("1234");
+  ASSERT_TRUE(terminal().wait_for_text(6, 60, "1234"));
+  terminal().report_size(size.lines, size.columns);
+  ASSERT_TRUE(shows_what_fits(size, "1234"));
+  // At a size that fits, keys are still taken; while too small, they are not.
+  terminal().type("5");
+  terminal().settle(100ms);
+  comes_back_whole(size.fits ? "12345" : "1234");
+}
+
+INSTANTIATE_TEST_SUITE_P(Pty, EdgeWindowSize, testing::ValuesIn(edge_sizes),
+                         [](const testing::TestParamInfo<EdgeSize>& case_info) {
+                           return std::string(case_info.param.name);
+                         });
+
+// A terminal that reports no size: at start the terminal description's size stands
+// (80x24 for this type); later, the size the window had stays.
+TEST_F(VerificationScreen, AWindowThatReportsNoSizeKeepsTheSizeItHad) {
+  ASSERT_TRUE(main_screen_is_waiting());
+  terminal().report_size(0, 0);
+  terminal().settle(100ms);
+  EXPECT_TRUE(main_screen_is_waiting());
+  terminal().type("12");
+  EXPECT_TRUE(terminal().wait_for_text(6, 60, "12"));
+  terminal().press(Key::escape);
+  EXPECT_EQ(terminal().wait_for_exit(), 0);
+
+  harness::Options options = program_options();
+  options.reported_size = std::pair{0, 0};
+  start(options);
+  ASSERT_TRUE(terminal().wait_for_text(2, 1, "WINDOW IS 80 X 24")) << terminal().screen_dump();
+  terminal().press(Key::escape);
+  EXPECT_EQ(terminal().wait_for_exit(), 0);
+}
+
 }  // namespace
 }  // namespace screen_test
