@@ -22,10 +22,11 @@ struct CharacterTablePair {
   std::array<std::uint8_t, keyline_character_count> values;
 };
 
-// MOD 10 standard and reverse: each value is the low four bits of the character's code,
-// so values run from 0 to 15 and characters share values (A, Q and 1 are all 1).
+// MOD 10 standard and reverse: the keyline characters in their own order; each value is
+// the low four bits of the character's code, so values run from 0 to 15 and characters
+// share values (A, Q and 1 are all 1).
 inline constexpr CharacterTablePair mod10_value_table{
-    "/0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ",
+    keyline_characters,
     {15,                                  // /
      0,  1,  2,  3,  4,  5,  6, 7, 8, 9,  // 0 to 9
      1,  2,  3,  4,  5,  6,  7, 8, 9,     // A to I
