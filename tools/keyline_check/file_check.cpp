@@ -8,6 +8,10 @@
 #include <mutex>
 #include <optional>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "tools/keyline_check/block_reader.h"
 #include "tools/keyline_check/line_loop.h"
 
@@ -98,15 +102,33 @@ struct Workers {
   }
 };
 
+// Counts newlines 16 bytes at a time where SSE2 is there (every x86-64), else with
+// memchr; the main thread numbers every block's lines, so this is on its critical path.
+std::uint64_t count_newlines(const char* bytes, std::size_t size) {
+  std::uint64_t count = 0;
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i newline = _mm_set1_epi8('\n');
+  while (i + 16 <= size) {
+    // Each lane counts up to 255 matches before the lanes are added up.
+    __m128i lanes = _mm_setzero_si128();
+    for (int round = 0; round < 255 && i + 16 <= size; ++round, i += 16) {
+      const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+      lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(chunk, newline));  // a match is -1
+    }
+    const __m128i sums = _mm_sad_epu8(lanes, _mm_setzero_si128());
+    count += static_cast<std::uint64_t>(_mm_cvtsi128_si64(sums)) +
+             static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
+  }
+#endif
+  for (; i < size; ++i) count += bytes[i] == '\n' ? 1U : 0U;
+  return count;
+}
+
 std::uint64_t lines_in(const Block& block) {
   if (block.is_long_line) return 1;
   const std::string_view text = block.text;
-  std::uint64_t count = 0;
-  for (const char* at = text.data(); (at = static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(
-                                          text.data() + text.size() - at)))) != nullptr;
-       ++at)
-    ++count;
-  return count + (!text.empty() && text.back() != '\n' ? 1U : 0U);
+  return count_newlines(text.data(), text.size()) + (!text.empty() && text.back() != '\n' ? 1U : 0U);
 }
 
 // Writes a finished block's reports in their turn; the lines its output area could not
@@ -193,7 +215,7 @@ FileEnd check_in_parallel(const FileCheck& check, const FileRun& run, BlockReade
 
 std::size_t workers_for(std::size_t cpus) {
   if (cpus <= 1) return 0;
-  return cpus - 1 < max_workers ? cpus - 1 : max_workers;
+  return cpus < max_workers ? cpus : max_workers;
 }
 
 FileEnd check_file(const FileCheck& check) {

@@ -33,7 +33,8 @@ enum class FileEnd { read_whole, read_error, output_error };
 FileEnd check_file(const FileCheck& check);
 
 // Workers for a run on `cpus` CPUs: none on one, since the main thread then does it all,
-// else one for each CPU but the main thread's, at most max_workers.
+// else one for each CPU, at most max_workers. The main thread mostly waits for reads and
+// for workers, so it takes no CPU of its own.
 inline constexpr std::size_t max_workers = 12;
 std::size_t workers_for(std::size_t cpus);
 
