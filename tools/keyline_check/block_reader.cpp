@@ -28,7 +28,7 @@ std::size_t BlockReader::fill(std::span<char> buffer, std::size_t held, std::siz
 bool BlockReader::next(std::span<char> buffer, Block& block) {
   block.is_long_line = false;
   // The carried bytes may stand in this very buffer (a reader with one buffer).
-  std::memmove(buffer.data(), carried_, carried_size_);
+  if (carried_size_ > 0) std::memmove(buffer.data(), carried_, carried_size_);
   std::size_t held = carried_size_;
   carried_size_ = 0;
   held = fill(buffer, held, held);

@@ -19,21 +19,34 @@ LinesDone verify_lines(const FileRun& run, std::string_view text, std::size_t fr
   while (offset < text.size() && report.has_room() && !report.output_failed()) {
     const std::string_view rest = text.substr(offset);
     const keyline::LinesVerified verified = keyline::verify_lines(run.scheme, rest, outcomes, ends, kernel_lines);
+    const bool records_passed = report.records_passed_lines();
+    std::uint64_t passed = 0;  // counted here, not in memory line by line
     std::size_t start = 0;
     for (std::size_t i = 0; i < verified.lines; ++i) {
-      const std::string_view line = rest.substr(start, ends[i] - start);
+      const std::size_t length = ends[i] - start;
       // Passed by the kernel means no NUL, no CR, not blank; the tool's own rule of 16
       // bytes counts trailing spaces as well.
-      if (outcomes[i] == keyline::Outcome::passed && line.size() <= keyline::keyline_width) {
-        report.passed_line(run.name, number, line);
+      if (outcomes[i] == keyline::Outcome::passed && length <= keyline::keyline_width && !records_passed) {
+        ++passed;
       } else {
-        const Line whole = whole_line(line);
-        report.line(run.name, number, whole, verify_line(run.scheme, whole));
+        const std::string_view line = rest.substr(start, length);
+        if (outcomes[i] == keyline::Outcome::passed && length <= keyline::keyline_width) {
+          report.passed_line(run.name, number, line);
+        } else {
+          const Line whole = whole_line(line);
+          report.line(run.name, number, whole, verify_line(run.scheme, whole));
+        }
+        if (!report.has_room()) {
+          report.count_passed(passed);
+          ++number;
+          start = ends[i] + 1;
+          return {offset + (start < rest.size() ? start : rest.size()), number - first_line};
+        }
       }
       ++number;
       start = ends[i] + 1;
-      if (!report.has_room()) return {offset + (start < rest.size() ? start : rest.size()), number - first_line};
     }
+    report.count_passed(passed);
     offset += verified.bytes;
   }
   return {offset, number - first_line};

@@ -48,6 +48,9 @@ class Report {
     const LineVerdict verdict{LineKind::keyline, keyline::Outcome::passed, typed.back(), text};
     write_line(file_name, number, whole_line(text), verdict);
   }
+  // Lines the kernel passed that need no record: counted only.
+  bool records_passed_lines() const { return !settings_.quiet && !settings_.silent; }
+  void count_passed(std::uint64_t lines) { counts_[outcome_index(LineKind::keyline, keyline::Outcome::passed)] += lines; }
   // Whether a report into a buffer that only gathers (a worker's) still has room for the
   // largest record; a buffer that writes to a file always has.
   bool has_room() const { return !out_.gathers() || out_.room() >= largest_record(); }
