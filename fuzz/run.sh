@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 
 seconds="${FUZZ_SECONDS:-20}"
 build="${FUZZ_BUILD_DIR:-build-fuzz}"
-targets=(key_editing_fuzz checks_fuzz batch_fuzz)
+targets=(key_editing_fuzz checks_fuzz batch_fuzz keyline_check_fuzz)
 
 CXX=clang++ cmake -S fuzz -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DKEYLINE_SOURCE_ROOT="${FUZZ_SOURCE_ROOT:-$PWD}" >/dev/null
