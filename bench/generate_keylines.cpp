@@ -1,8 +1,9 @@
 // Writes COUNT keylines of 16 characters for a scheme to standard output, from a fixed
 // seed: every even-numbered line carries the right check character, every odd one a wrong
-// one, so half pass. The same arguments always give the same file.
+// one, so half pass; with "all", every line passes. The same arguments always give the
+// same file.
 //
-//   generate_keylines COUNT [mod10|mod10-reverse|mod21] [SEED]
+//   generate_keylines COUNT [mod10|mod10-reverse|mod21] [SEED] [half|all]
 
 #include <unistd.h>
 
@@ -29,7 +30,7 @@ char wrong_check(char right) {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fputs("usage: generate_keylines COUNT [mod10|mod10-reverse|mod21] [SEED]\n", stderr);
+    std::fputs("usage: generate_keylines COUNT [mod10|mod10-reverse|mod21] [SEED] [half|all]\n", stderr);
     return 2;
   }
   const unsigned long long count = std::strtoull(argv[1], nullptr, 10);
@@ -39,6 +40,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::uint64_t state = argc > 3 ? std::strtoull(argv[3], nullptr, 10) : 20240601;
+  const bool all_pass = argc > 4 && std::string_view(argv[4]) == "all";
 
   static std::array<char, std::size_t{1} << 20> buffer;
   constexpr std::size_t record = keyline::keyline_width + 1;
@@ -51,7 +53,7 @@ int main(int argc, char** argv) {
     }
     const char right =
         keyline::check_character(*scheme, std::string_view(line, keyline::data_part_width)).value_or('0');
-    line[keyline::data_part_width] = n % 2 == 0 ? right : wrong_check(right);
+    line[keyline::data_part_width] = all_pass || n % 2 == 0 ? right : wrong_check(right);
     line[keyline::keyline_width] = '\n';
     used += record;
     if (buffer.size() - used < record || n + 1 == count) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "keyline/batch.h"
 #include "keyline/keyline.h"
 
 namespace {
@@ -54,12 +55,34 @@ void compute_check_character(benchmark::State& state, keyline::Scheme scheme) {
   state.SetItemsProcessed(state.iterations());
 }
 
+// The batch kernel through one path: a buffer of the sample keylines, one per line, as a
+// file holds them; the figure per item is per keyline.
+void verify_lines(benchmark::State& state, keyline::Scheme scheme, keyline::batch::Path path) {
+  if (!keyline::batch::is_supported(path)) {
+    state.SkipWithError("not supported on this processor");
+    return;
+  }
+  const auto samples = make_samples(scheme);
+  std::string text;
+  for (const Sample& sample : samples) text.append(sample.data(), sample.size()).push_back('\n');
+  std::array<keyline::Outcome, sample_count> outcomes{};
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(
+        keyline::batch::verify_lines_on(path, scheme, text, outcomes.data(), nullptr, outcomes.size()));
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(sample_count));
+}
+
 // One benchmark of each kind for every scheme of the library, named after the scheme.
 const bool registered = [] {
   for (const keyline::SchemeNames& entry : keyline::schemes) {
     const std::string name(entry.name);
     benchmark::RegisterBenchmark(("verify_keyline/" + name).c_str(), verify_keyline, entry.scheme);
     benchmark::RegisterBenchmark(("compute_check_character/" + name).c_str(), compute_check_character, entry.scheme);
+    for (keyline::batch::Path path : keyline::batch::all_paths)
+      benchmark::RegisterBenchmark(("verify_lines/" + name + "/" + std::string(keyline::batch::path_name(path))).c_str(),
+                                   verify_lines, entry.scheme, path);
   }
   return true;
 }();

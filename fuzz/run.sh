@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 
 seconds="${FUZZ_SECONDS:-20}"
 build="${FUZZ_BUILD_DIR:-build-fuzz}"
-targets=(key_editing_fuzz checks_fuzz)
+targets=(key_editing_fuzz checks_fuzz batch_fuzz keyline_check_fuzz)
 
 echo "== configuring and building the fuzz targets in $build/"
 configure_log="$(mktemp "${TMPDIR:-/tmp}/keyline-fuzz-configure.XXXXXX")"

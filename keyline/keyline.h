@@ -89,6 +89,29 @@ KEYLINE_API Verification verify(Scheme scheme, std::string_view keyline) noexcep
 // True exactly when verify gives Outcome::passed.
 KEYLINE_API bool is_valid(Scheme scheme, std::string_view keyline) noexcept;
 
+// Many keylines in one call, each verified as verify does (trailing spaces are not part
+// of a keyline; blank; too_long past keyline_width), with only the outcome kept. On x86-64
+// the work is done with the vector unit the processor has, chosen once at run time; the
+// answers are those of verify in every case. Nothing past the given text is ever read.
+
+// What verify_lines did: the lines it verified and the bytes they took, newlines included.
+struct LinesVerified {
+  std::size_t lines;
+  std::size_t bytes;
+};
+
+// Verifies the newline-separated lines of `text` in order, each without its newline, and
+// writes the outcome of line i to outcomes[i] and, unless line_ends is null, the offset of
+// its end (its newline, or text.size() for a last line without one) to line_ends[i]. It
+// stops after `capacity` lines or at the end of the text; a text that ends in a newline
+// has no empty line after it. Call again from `bytes` on for the rest.
+KEYLINE_API LinesVerified verify_lines(Scheme scheme, std::string_view text, Outcome* outcomes,
+                                       std::size_t* line_ends, std::size_t capacity) noexcept;
+
+// The outcome of each of `count` keylines into outcomes[0..count).
+KEYLINE_API void verify_keylines(Scheme scheme, const std::string_view* keylines, std::size_t count,
+                                 Outcome* outcomes) noexcept;
+
 // The scheme of a command-line name ("mod10", "mod10-reverse", "mod21"), matched exactly;
 // empty for any other text.
 KEYLINE_API std::optional<Scheme> scheme_from_name(std::string_view name) noexcept;

@@ -26,7 +26,7 @@ class Reader {
     while (i_ < text_.size()) {
       const unsigned char c = static_cast<unsigned char>(text_[i_++]);
       if (c == '"') return value;
-      if (c < 0x20 || c >= 0x80) return std::nullopt;  // the tool escapes all of these
+      if (c < 0x20) return std::nullopt;  // JSON escapes all of these
       if (c != '\\') {
         value += static_cast<char>(c);
         continue;
@@ -43,7 +43,7 @@ class Reader {
           if (!std::isxdigit(static_cast<unsigned char>(h))) return std::nullopt;
           code = code * 16 + static_cast<unsigned>(std::isdigit(static_cast<unsigned char>(h)) ? h - '0' : (h | 0x20) - 'a' + 10);
         }
-        if (code > 0xff) return std::nullopt;
+        if (code >= 0x80) return std::nullopt;  // the tool escapes only control characters
         value += static_cast<char>(code);
       } else {
         return std::nullopt;
@@ -52,8 +52,33 @@ class Reader {
     return std::nullopt;
   }
 
+  // {"bytes":"BASE64"}: the bytes themselves.
+  std::optional<std::string> bytes() {
+    if (!take_word("{\"bytes\":")) return std::nullopt;
+    const std::optional<std::string> encoded = string();
+    if (!encoded || !take('}') || encoded->size() % 4 != 0) return std::nullopt;
+    constexpr std::string_view digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string decoded;
+    for (std::size_t i = 0; i < encoded->size(); i += 4) {
+      unsigned group = 0;
+      int padding = 0;
+      for (std::size_t k = 0; k < 4; ++k) {
+        const char c = (*encoded)[i + k];
+        const std::size_t digit = digits.find(c);
+        if (c == '=') ++padding;
+        else if (digit == std::string_view::npos || padding > 0) return std::nullopt;
+        group = group << 6 | (c == '=' ? 0U : static_cast<unsigned>(digit));
+      }
+      decoded += static_cast<char>(group >> 16 & 0xFF);
+      if (padding < 2) decoded += static_cast<char>(group >> 8 & 0xFF);
+      if (padding < 1) decoded += static_cast<char>(group & 0xFF);
+    }
+    return decoded;
+  }
+
   std::optional<std::string> value() {
     if (i_ < text_.size() && text_[i_] == '"') return string();
+    if (i_ < text_.size() && text_[i_] == '{') return bytes();
     for (std::string_view word : {"null", "true", "false"})
       if (take_word(word)) return std::string(word);
     const std::size_t start = i_;

@@ -40,7 +40,8 @@ std::string Scratch::file(const std::string& name, const std::string& bytes) con
   return path;
 }
 
-ToolRun Scratch::run(const std::vector<std::string>& arguments, const std::string& input) const {
+ToolRun Scratch::run(const std::vector<std::string>& arguments, const std::string& input,
+                     const std::vector<std::string>& environment) const {
   const std::string in = file(".stdin", input);
   const std::string out = folder_ + "/.stdout";
   const std::string err = folder_ + "/.stderr";
@@ -56,9 +57,38 @@ ToolRun Scratch::run(const std::vector<std::string>& arguments, const std::strin
   for (std::string& argument : argv_strings) argv.push_back(argument.data());
   argv.push_back(nullptr);
 
+  std::vector<std::string> environment_strings(environment);
+  for (char** variable = environ; *variable != nullptr; ++variable) environment_strings.emplace_back(*variable);
+  std::vector<char*> envp;
+  for (std::string& variable : environment_strings) envp.push_back(variable.data());
+  envp.push_back(nullptr);
+
   pid_t child = 0;
   ToolRun result{-1, {}, {}};
-  if (posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+  if (posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
+    int wait_status = 0;
+    ::waitpid(child, &wait_status, 0);
+    if (WIFEXITED(wait_status)) result.status = WEXITSTATUS(wait_status);
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  result.out = read_all(out);
+  result.err = read_all(err);
+  return result;
+}
+
+ToolRun Scratch::shell(const std::string& command) const {
+  ToolRun result{-1, {}, {}};
+  const std::string out = folder_ + "/.stdout";
+  const std::string err = folder_ + "/.stderr";
+  const std::string script = "TOOL='" KEYLINE_CHECK_PATH "' SCRATCH='" + folder_ + "'; " + command;
+  const char* argv[] = {"/bin/sh", "-c", script.c_str(), nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  pid_t child = 0;
+  if (posix_spawn(&child, argv[0], &actions, nullptr, const_cast<char* const*>(argv), environ) == 0) {
     int wait_status = 0;
     ::waitpid(child, &wait_status, 0);
     if (WIFEXITED(wait_status)) result.status = WEXITSTATUS(wait_status);

@@ -24,8 +24,12 @@ class Scratch {
   std::string file(const std::string& name, const std::string& bytes) const;
   const std::string& folder() const { return folder_; }
 
-  // Runs the tool with the arguments and the bytes on standard input.
-  ToolRun run(const std::vector<std::string>& arguments, const std::string& input = "") const;
+  // Runs the tool with the arguments and the bytes on standard input, with the variables
+  // ("NAME=value") added to its environment.
+  ToolRun run(const std::vector<std::string>& arguments, const std::string& input = "",
+              const std::vector<std::string>& environment = {}) const;
+  // Runs a shell command with the tool's path in $TOOL and the scratch folder in $SCRATCH.
+  ToolRun shell(const std::string& command) const;
 
  private:
   std::string folder_;

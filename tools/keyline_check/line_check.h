@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "keyline/keyline.h"
-#include "tools/keyline_check/line_reader.h"
+#include "tools/keyline_check/line.h"
 
 namespace keyline_check {
 

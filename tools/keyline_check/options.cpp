@@ -1,5 +1,7 @@
 #include "tools/keyline_check/options.h"
 
+#include <getopt.h>
+
 #include <optional>
 
 namespace keyline_check {
@@ -12,25 +14,18 @@ Options usage_error(Options options, std::string_view problem, std::string_view 
   return options;
 }
 
-// "--name=value" or "--name value" (and "-s value"): the value, and how many arguments it took.
-struct Value {
-  std::optional<std::string_view> text;
-  std::size_t used;
-};
-Value value_of(std::string_view argument, std::string_view long_name, std::string_view short_name,
-               std::span<char* const> rest) {
-  if (argument == long_name || (!short_name.empty() && argument == short_name)) {
-    if (rest.empty()) return {std::nullopt, 1};
-    return {std::string_view(rest[0]), 2};
-  }
-  return {argument.substr(long_name.size() + 1), 1};
-}
+enum LongOnly : int { format_option = 256, status_option, version_option };
 
-bool names_option(std::string_view argument, std::string_view long_name, std::string_view short_name) {
-  return argument == long_name || (!short_name.empty() && argument == short_name) ||
-         (argument.size() > long_name.size() && argument.substr(0, long_name.size()) == long_name &&
-          argument[long_name.size()] == '=');
-}
+constexpr option long_options[] = {
+    {"scheme", required_argument, nullptr, 's'},
+    {"compute", no_argument, nullptr, 'c'},
+    {"quiet", no_argument, nullptr, 'q'},
+    {"status", no_argument, nullptr, status_option},
+    {"format", required_argument, nullptr, format_option},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, version_option},
+    {nullptr, 0, nullptr, 0},
+};
 
 }  // namespace
 
@@ -42,6 +37,7 @@ const char usage_text[] =
     "  -s, --scheme SCHEME  mod10, mod10-reverse or mod21 (required)\n"
     "  -c, --compute        take each line as a data part and print the complete keyline\n"
     "  -q, --quiet          report only the lines that do not pass\n"
+    "      --status         print nothing: the exit status tells\n"
     "      --format FORMAT  text (the default) or json (JSON Lines)\n"
     "  -h, --help           show this help and exit\n"
     "      --version        show the version and exit\n"
@@ -49,57 +45,48 @@ const char usage_text[] =
     "Outcomes: passed, invalid-check-digit, invalid-characters, and for lines refused\n"
     "before the scheme: contains-nul, ends-with-cr, too-long (over 16 bytes, 15 with\n"
     "--compute), blank. --compute gives computed. A summary goes to standard error.\n"
-    "Exit status: 0 every line passed, 1 some line did not, 2 usage or read error.\n"
+    "Exit status: 0 every line passed, 1 some line did not, 2 usage, read or write error.\n"
     "See keyline-check(1).\n";
 
-Options parse_options(std::span<char* const> arguments) {
+Options parse_options(int argc, char** argv) {
   Options options;
   bool scheme_given = false;
-  std::size_t i = 0;
-  while (i < arguments.size()) {
-    const std::string_view argument = arguments[i];
-    if (argument == "--") {
-      ++i;
-      break;
-    }
-    if (argument.size() < 2 || argument[0] != '-') break;  // the first file; "-" is one too
-    if (argument == "-h" || argument == "--help") {
-      options.request = Request::help;
-      return options;
-    }
-    if (argument == "--version") {
-      options.request = Request::version;
-      return options;
-    }
-    if (argument == "-c" || argument == "--compute") {
-      options.report.mode = Mode::compute;
-      ++i;
-    } else if (argument == "-q" || argument == "--quiet") {
-      options.report.quiet = true;
-      ++i;
-    } else if (names_option(argument, "--scheme", "-s")) {
-      const Value value = value_of(argument, "--scheme", "-s", arguments.subspan(i + 1));
-      if (!value.text) return usage_error(options, "option needs a scheme", argument);
-      const std::optional<keyline::Scheme> scheme = keyline::scheme_from_name(*value.text);
-      if (!scheme) return usage_error(options, "unknown scheme (mod10, mod10-reverse, mod21)", *value.text);
-      options.scheme = *scheme;
-      scheme_given = true;
-      i += value.used;
-    } else if (names_option(argument, "--format", "")) {
-      const Value value = value_of(argument, "--format", "", arguments.subspan(i + 1));
-      if (!value.text) return usage_error(options, "option needs a format", argument);
-      if (*value.text == "text") options.report.format = Format::text;
-      else if (*value.text == "json") options.report.format = Format::json;
-      else return usage_error(options, "unknown format (text, json)", *value.text);
-      i += value.used;
-    } else {
-      return usage_error(options, "unknown option", argument);
+  ::opterr = 0;  // the messages are ours
+  ::optind = 1;
+  for (;;) {
+    const int previous = ::optind;
+    const int option = ::getopt_long(argc, argv, ":s:cqh", long_options, nullptr);
+    if (option == -1) break;
+    const std::string_view argument =
+        previous < argc ? std::string_view(argv[previous]) : std::string_view();
+    switch (option) {
+      case 's': {
+        const std::optional<keyline::Scheme> scheme = keyline::scheme_from_name(::optarg);
+        if (!scheme) return usage_error(options, "unknown scheme (mod10, mod10-reverse, mod21)", ::optarg);
+        options.scheme = *scheme;
+        scheme_given = true;
+        break;
+      }
+      case 'c': options.report.mode = Mode::compute; break;
+      case 'q': options.report.quiet = true; break;
+      case status_option: options.report.silent = true; break;
+      case format_option: {
+        const std::string_view format = ::optarg;
+        if (format == "text") options.report.format = Format::text;
+        else if (format == "json") options.report.format = Format::json;
+        else return usage_error(options, "unknown format (text, json)", format);
+        break;
+      }
+      case 'h': options.request = Request::help; return options;
+      case version_option: options.request = Request::version; return options;
+      case ':': return usage_error(options, "option needs a value", argument);
+      default: return usage_error(options, "unknown or ambiguous option", argument);
     }
   }
   if (!scheme_given) return usage_error(options, "no scheme chosen: give --scheme", "");
-  if (options.report.quiet && options.report.mode == Mode::compute)
-    return usage_error(options, "--quiet does not go with --compute", "");
-  options.files = arguments.subspan(i);
+  if ((options.report.quiet || options.report.silent) && options.report.mode == Mode::compute)
+    return usage_error(options, "--quiet and --status do not go with --compute", "");
+  options.files = std::span<char* const>(argv + ::optind, static_cast<std::size_t>(argc - ::optind));
   return options;
 }
 

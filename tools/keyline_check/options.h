@@ -1,5 +1,7 @@
 #pragma once
-// The command line of keyline-check.
+// The command line of keyline-check, parsed as GNU tools do: options and files in any
+// order, short options combined (-qs mod10, -smod10), long options abbreviated while
+// unambiguous, and "--" ending the options.
 
 #include <cstdint>
 #include <span>
@@ -15,14 +17,15 @@ enum class Request : std::uint8_t { check, help, version, usage_error };
 struct Options {
   Request request = Request::check;
   keyline::Scheme scheme = keyline::Scheme::mod10_standard;
-  ReportSettings report{Mode::verify, Format::text, false};
+  ReportSettings report{Mode::verify, Format::text, false, false};
   std::span<char* const> files;  // no file means standard input; "-" names it too
   std::string_view problem;      // what is wrong with a usage_error
   std::string_view detail;       // the argument it concerns, if any
 };
 
-// The arguments after the program name. Options come before the files; "--" ends them.
-Options parse_options(std::span<char* const> arguments);
+// The whole argument vector, program name first; its order may change (the files are
+// moved behind the options).
+Options parse_options(int argc, char** argv);
 
 extern const char usage_text[];
 

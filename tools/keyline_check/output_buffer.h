@@ -42,12 +42,15 @@ class OutputBuffer {
 
   // A buffer given no file (fd -1) only gathers: its user keeps within room().
   std::size_t room() const { return buffer_.size() - used_; }
+  bool gathers() const { return fd_ < 0; }
   std::string_view held() const { return {buffer_.data(), used_}; }
   void clear() { used_ = 0; }
 
-  // Writes what is held; false once any write has failed (see error()).
+  // Writes what is held; false once any write has failed (see error()). After a failure
+  // nothing more is written and what is put is dropped.
   bool flush();
   int error() const { return error_; }
+  bool failed() const { return error_ != 0; }
 
  private:
   void write_through(std::string_view text);

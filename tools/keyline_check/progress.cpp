@@ -42,7 +42,7 @@ void Progress::draw(std::uint64_t bytes_read, std::uint64_t lines) {
   messages_.flush();
 }
 
-void Progress::finish() {
+void Progress::clear() {
   if (!drawn_) return;
   messages_.put("\r\x1b[K");
   messages_.flush();

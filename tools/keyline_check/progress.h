@@ -20,7 +20,9 @@ class Progress {
   void update(std::uint64_t bytes_read, std::uint64_t lines) {
     if (shown_ && bytes_read >= next_) draw(bytes_read, lines);
   }
-  void finish();  // clears the progress line, if one was drawn
+  // Clears the progress line, if one is drawn: at the end of a file, and before any message
+  // goes to standard error; the next update draws it again.
+  void clear();
 
  private:
   void draw(std::uint64_t bytes_read, std::uint64_t lines);

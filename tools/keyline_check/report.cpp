@@ -17,15 +17,13 @@ constexpr bool all_plain(std::string_view bytes) {
 
 constexpr unsigned byte_of(char c) { return static_cast<unsigned char>(c); }
 
-// A shortened too-long line is marked so that nobody takes the prefix for the line.
-constexpr std::string_view cut_mark = "...";
+}  // namespace
 
+// A shortened too-long line is marked so that nobody takes the prefix for the line.
 bool was_cut(const Line& line, const LineVerdict& verdict) {
   const std::uint64_t reported = verdict.text.size() + (line.ends_with_cr ? 1U : 0U);
   return line.length > reported;
 }
-
-}  // namespace
 
 void put_text_escaped(OutputBuffer& out, std::string_view bytes) {
   if (all_plain(bytes)) return out.put(bytes);
@@ -50,32 +48,16 @@ void put_file_error(OutputBuffer& messages, std::string_view name, int error_num
   messages.put('\n');
 }
 
-void put_json_escaped(OutputBuffer& out, std::string_view bytes) {
-  if (all_plain(bytes)) return out.put(bytes);
-  for (char c : bytes) {
-    if (c == '\\') {
-      out.put("\\\\");
-    } else if (c == '"') {
-      out.put("\\\"");
-    } else if (is_plain(c)) {
-      out.put(c);
-    } else {
-      const char escaped[6] = {'\\', 'u', '0', '0', hex_digits[byte_of(c) >> 4], hex_digits[byte_of(c) & 15]};
-      out.put(std::string_view(escaped, 6));
-    }
-  }
-}
-
 void Report::begin_file(std::string_view file_name) {
   file_name_ = file_name;
   file_prefix_ = {};
   // Escaped, a byte takes at most six; the rest of the prefix is short.
-  if (6 * file_name.size() + 32 > file_prefix_area_.size()) return;
+  if (6 * file_name.size() + 48 > file_prefix_area_.size()) return;
   OutputBuffer prefix(-1, file_prefix_area_);
   if (settings_.format == Format::json) {
-    prefix.put("{\"file\":\"");
-    put_json_escaped(prefix, file_name);
-    prefix.put("\",\"line\":");
+    prefix.put("{\"file\":");
+    put_json_bytes(prefix, file_name);
+    prefix.put(",\"line\":");
   } else {
     put_text_escaped(prefix, file_name);
     prefix.put(':');
@@ -143,88 +125,6 @@ void Report::write_line(std::string_view file_name, std::uint64_t number, const 
                         const LineVerdict& verdict) {
   if (settings_.format == Format::json) return write_json(file_name, number, line, verdict);
   write_text(file_name, number, line, verdict);
-}
-
-void Report::write_text(std::string_view file_name, std::uint64_t number, const Line& line,
-                        const LineVerdict& verdict) {
-  if (settings_.mode == Mode::compute) {
-    // Standard output gets exactly one line per input line, so that it can be verified
-    // as it is; a line without a check character stays empty there and is named here.
-    if (verdict.kind == LineKind::computed) {
-      put_text_escaped(out_, verdict.text);
-      out_.put(verdict.check_character);
-      out_.put('\n');
-      return;
-    }
-    out_.put('\n');
-    messages_.put("keyline-check: ");
-    put_text_escaped(messages_, file_name);
-    messages_.put(':');
-    messages_.put_number(number);
-    messages_.put(": ");
-    put_text_escaped(messages_, verdict.text);
-    if (was_cut(line, verdict)) messages_.put(cut_mark);
-    messages_.put(' ');
-    messages_.put(outcome_name(outcome_index(verdict)));
-    messages_.put('\n');
-    return;
-  }
-  if (file_prefix_.empty()) {
-    put_text_escaped(out_, file_name);
-    out_.put(':');
-  } else {
-    out_.put(file_prefix_);
-  }
-  out_.reserve(OutputBuffer::small_piece);
-  out_.put(line_number_text(number));
-  out_.put(": ");
-  put_text_escaped(out_, verdict.text);
-  if (was_cut(line, verdict)) out_.put(cut_mark);
-  out_.reserve(OutputBuffer::small_piece);
-  out_.put(' ');
-  out_.put(verdict.check_character != '\0' ? verdict.check_character : '-');
-  out_.put(' ');
-  out_.put(outcome_name(outcome_index(verdict)));
-  out_.put('\n');
-}
-
-void Report::write_json(std::string_view file_name, std::uint64_t number, const Line& line,
-                        const LineVerdict& verdict) {
-  const bool compute = settings_.mode == Mode::compute;
-  if (file_prefix_.empty()) {
-    out_.put("{\"file\":\"");
-    put_json_escaped(out_, file_name);
-    out_.put("\",\"line\":");
-  } else {
-    out_.put(file_prefix_);
-  }
-  out_.put(line_number_text(number));
-  out_.put(compute ? ",\"data\":\"" : ",\"keyline\":\"");
-  put_json_escaped(out_, verdict.text);
-  out_.put("\",\"length\":");
-  out_.put_number(line.length);
-  out_.put(",\"check\":");
-  if (verdict.check_character != '\0') {
-    out_.put('"');
-    put_json_escaped(out_, std::string_view(&verdict.check_character, 1));
-    out_.put('"');
-  } else {
-    out_.put("null");
-  }
-  if (compute) {
-    out_.put(",\"keyline\":");
-    if (verdict.kind == LineKind::computed) {
-      out_.put('"');
-      put_json_escaped(out_, verdict.text);
-      out_.put(verdict.check_character);
-      out_.put('"');
-    } else {
-      out_.put("null");
-    }
-  }
-  out_.put(",\"outcome\":\"");
-  out_.put(outcome_name(outcome_index(verdict)));
-  out_.put("\"}\n");
 }
 
 }  // namespace keyline_check

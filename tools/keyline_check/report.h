@@ -17,8 +17,11 @@ enum class Format : std::uint8_t { text, json };
 struct ReportSettings {
   Mode mode;
   Format format;
-  bool quiet;  // verify mode: report only the lines that did not pass
+  bool quiet;   // verify mode: report only the lines that did not pass
+  bool silent;  // --status: report no line and no summary, only count
 };
+
+class Progress;
 
 class Report {
  public:
@@ -33,9 +36,27 @@ class Report {
   void line(std::string_view file_name, std::uint64_t number, const Line& line, const LineVerdict& verdict) {
     const std::size_t outcome = outcome_index(verdict);
     ++counts_[outcome];
-    if (settings_.quiet && is_success(outcome)) return;
+    if (settings_.silent || (settings_.quiet && is_success(outcome))) return;
     write_line(file_name, number, line, verdict);
   }
+  // A line the batch kernel passed, of at most 16 bytes: no special line, so its verdict
+  // is known without looking at it again.
+  void passed_line(std::string_view file_name, std::uint64_t number, std::string_view text) {
+    ++counts_[outcome_index(LineKind::keyline, keyline::Outcome::passed)];
+    if (settings_.quiet || settings_.silent) return;
+    const std::string_view typed = keyline::without_trailing_spaces(text);
+    const LineVerdict verdict{LineKind::keyline, keyline::Outcome::passed, typed.back(), text};
+    write_line(file_name, number, whole_line(text), verdict);
+  }
+  // Lines the kernel passed that need no record: counted only.
+  bool records_passed_lines() const { return !settings_.quiet && !settings_.silent; }
+  void count_passed(std::uint64_t lines) { counts_[outcome_index(LineKind::keyline, keyline::Outcome::passed)] += lines; }
+  // Whether a report into a buffer that only gathers (a worker's) still has room for the
+  // largest record; a buffer that writes to a file always has.
+  bool has_room() const { return !out_.gathers() || out_.room() >= largest_record(); }
+  bool output_failed() const { return out_.failed(); }
+  // The progress line to clear before a message goes to standard error, if any.
+  void show_progress_on(Progress* progress) { progress_ = progress; }
 
   // The most one reported line can write after begin_file: the line's own text is at most
   // kept_prefix_width bytes once it has passed the special lines.
@@ -53,12 +74,15 @@ class Report {
   void write_line(std::string_view file_name, std::uint64_t number, const Line& line, const LineVerdict& verdict);
   void write_text(std::string_view file_name, std::uint64_t number, const Line& line, const LineVerdict& verdict);
   void write_json(std::string_view file_name, std::uint64_t number, const Line& line, const LineVerdict& verdict);
+  void write_compute_message(std::string_view file_name, std::uint64_t number, const Line& line,
+                             const LineVerdict& verdict);
 
   std::string_view line_number_text(std::uint64_t number);
 
   ReportSettings settings_;
   OutputBuffer& out_;
   OutputBuffer& messages_;
+  Progress* progress_ = nullptr;
   std::array<std::uint64_t, line_outcome_count> counts_{};
   std::string_view file_name_;
   // The escaped name and what follows it up to the line number; left empty for a name too
@@ -77,8 +101,13 @@ void put_text_escaped(OutputBuffer& out, std::string_view bytes);
 
 // "keyline-check: NAME: what went wrong", the name escaped like a keyline.
 void put_file_error(OutputBuffer& messages, std::string_view name, int error_number);
-// A JSON string body: quote, backslash and every byte that is not printable ASCII as
-// \u00HH, the byte's own value, so that any input gives valid UTF-8 that maps back to it.
-void put_json_escaped(OutputBuffer& out, std::string_view bytes);
+// A JSON value for bytes: a string when they are valid UTF-8 (a quote, a backslash and the
+// control characters escaped), else {"bytes":"BASE64"} with every byte as it was, so that
+// any input is carried without loss and the output stays valid UTF-8.
+void put_json_bytes(OutputBuffer& out, std::string_view bytes);
+
+// Whether the file name or line must be told apart from text that cuts it short.
+bool was_cut(const Line& line, const LineVerdict& verdict);
+inline constexpr std::string_view cut_mark = "...";
 
 }  // namespace keyline_check

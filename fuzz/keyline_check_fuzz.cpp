@@ -1,0 +1,122 @@
+// Any bytes through keyline-check's reading, block ring, line loop, reports and output
+// buffer, fed through a pipe in chunks whose sizes come from the input, against a plain
+// reference: the same bytes split at each newline and reported line by line. Output and
+// summary must be byte for byte the same. Built with 512-byte blocks, so that lines cross
+// block boundaries and outgrow blocks often.
+//
+// The first byte chooses the run: bit 0 --compute, bit 1 JSON, bit 2 --quiet, bit 3
+// worker threads, bits 4-7 the scheme and the chunk sizes' scale.
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "fuzz_check.h"
+#include "tools/keyline_check/file_check.h"
+#include "tools/keyline_check/line_check.h"
+#include "tools/keyline_check/output_buffer.h"
+#include "tools/keyline_check/progress.h"
+#include "tools/keyline_check/report.h"
+
+namespace {
+
+using namespace keyline_check;
+
+char out_area[1 << 16];
+char messages_area[1 << 12];
+char reference_out_area[1 << 16];
+char reference_messages_area[1 << 12];
+
+std::string contents_of(int fd) {
+  std::string text(static_cast<std::size_t>(::lseek(fd, 0, SEEK_END)), '\0');
+  if (!text.empty()) FUZZ_CHECK(::pread(fd, text.data(), text.size(), 0) == static_cast<ssize_t>(text.size()));
+  return text;
+}
+
+void write_summary(Report& report, OutputBuffer& messages, const ReportSettings& settings) {
+  if (settings.silent) return;
+  messages.put("keyline-check: ");
+  report.write_summary(messages);
+  messages.put('\n');
+}
+
+// Split at newlines, each line whole, reported in order.
+void reference_run(std::string_view bytes, keyline::Scheme scheme, const ReportSettings& settings, int out_fd,
+                   int messages_fd) {
+  OutputBuffer out(out_fd, reference_out_area);
+  OutputBuffer messages(messages_fd, reference_messages_area);
+  Report report(settings, out, messages);
+  report.begin_file("f");
+  std::uint64_t number = 1;
+  for (std::size_t start = 0; start < bytes.size(); ++number) {
+    std::size_t end = bytes.find('\n', start);
+    if (end == std::string_view::npos) end = bytes.size();
+    const Line line = whole_line(bytes.substr(start, end - start));
+    report.line("f", number, line,
+                settings.mode == Mode::compute ? compute_line(scheme, line) : verify_line(scheme, line));
+    start = end + 1;
+  }
+  out.flush();
+  write_summary(report, messages, settings);
+  messages.flush();
+}
+
+void tool_run(std::string_view bytes, std::size_t chunk_scale, keyline::Scheme scheme,
+              const ReportSettings& settings, std::size_t workers, int out_fd, int messages_fd) {
+  int pipe_ends[2];
+  FUZZ_CHECK(::pipe(pipe_ends) == 0);
+  // Chunk sizes taken from the bytes themselves.
+  std::thread writer([&bytes, chunk_scale, write_end = pipe_ends[1]] {
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+      const std::size_t wanted = 1 + static_cast<unsigned char>(bytes[at]) * chunk_scale;
+      const std::size_t size = wanted < bytes.size() - at ? wanted : bytes.size() - at;
+      const ssize_t written = ::write(write_end, bytes.data() + at, size);
+      FUZZ_CHECK(written > 0);
+      at += static_cast<std::size_t>(written);
+    }
+    ::close(write_end);
+  });
+  OutputBuffer out(out_fd, out_area);
+  OutputBuffer messages(messages_fd, messages_area);
+  Report report(settings, out, messages);
+  report.begin_file("f");
+  Progress progress(false, "f", 0, messages);
+  const FileEnd end = check_file({pipe_ends[0], "f", scheme, settings, workers, report, out, messages, progress});
+  writer.join();
+  ::close(pipe_ends[0]);
+  FUZZ_CHECK(end == FileEnd::read_whole);
+  FUZZ_CHECK(out.flush());
+  write_summary(report, messages, settings);
+  messages.flush();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  const std::uint8_t choice = data[0];
+  const std::string_view bytes(reinterpret_cast<const char*>(data + 1), size - 1);
+  const Mode mode = (choice & 1) != 0 ? Mode::compute : Mode::verify;
+  const ReportSettings settings{mode, (choice & 2) != 0 ? Format::json : Format::text,
+                                mode == Mode::verify && (choice & 4) != 0, false};
+  const std::size_t workers = (choice & 8) != 0 ? 2 : 0;
+  const keyline::Scheme scheme = keyline::schemes[(choice >> 4) % 3].scheme;
+  const std::size_t chunk_scale = 1 + (choice >> 6) * 8;
+
+  const int files[4] = {::memfd_create("tool-out", 0), ::memfd_create("tool-messages", 0),
+                        ::memfd_create("reference-out", 0), ::memfd_create("reference-messages", 0)};
+  for (int fd : files) FUZZ_CHECK(fd >= 0);
+  tool_run(bytes, chunk_scale, scheme, settings, workers, files[0], files[1]);
+  reference_run(bytes, scheme, settings, files[2], files[3]);
+  FUZZ_CHECK(contents_of(files[0]) == contents_of(files[2]));
+  FUZZ_CHECK(contents_of(files[1]) == contents_of(files[3]));
+  for (int fd : files) ::close(fd);
+  return 0;
+}

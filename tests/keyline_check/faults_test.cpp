@@ -1,0 +1,201 @@
+// keyline-check under failure: a read error in the middle of a line, standard output that
+// cannot be written, a progress line in the way of a message, and the CPUs it may use.
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tool_run.h"
+#include "tools/keyline_check/cpu_count.h"
+#include "tools/keyline_check/file_check.h"
+#include "tools/keyline_check/line_check.h"
+#include "tools/keyline_check/progress.h"
+#include "tools/keyline_check/report.h"
+
+extern char** environ;
+
+namespace {
+using batch_test::lines_of;
+using batch_test::Scratch;
+
+std::size_t count_of(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+// Standard input fails with EIO after `limit` bytes.
+std::vector<std::string> failing_read_after(std::size_t limit) {
+  // AddressSanitizer's runtime wants to be first among the preloaded libraries; the shim
+  // only wraps read(), so the order does not matter here.
+  return {"LD_PRELOAD=" READ_FAILURE_SHIM, "KEYLINE_TEST_READ_LIMIT=" + std::to_string(limit),
+          "ASAN_OPTIONS=verify_asan_link_order=0"};
+}
+
+// The line an error cut short is not a keyline: it gets no verdict, the lines read whole
+// before it do, and the error is named once. Small input is read by the main thread
+// alone; a large one by the block ring and workers.
+TEST(KeylineCheckFaults, ReadErrorInMidLineGivesTheFragmentNoVerdict) {
+  Scratch scratch;
+  const auto small = scratch.run({"-s", "mod10"}, "12345674\nLDJD53CVGNL\n", failing_read_after(15));
+  EXPECT_EQ(small.status, 2);
+  EXPECT_EQ(lines_of(small.out), std::vector<std::string>{"-:1: 12345674 4 passed"});
+  EXPECT_EQ(count_of(small.err, "Input/output error"), 1U) << small.err;
+  EXPECT_NE(small.err.find("1 line: 1 passed"), std::string::npos) << small.err;
+
+  std::string large;
+  for (int i = 0; i < 200000; ++i) large += "79927398714\n";  // 12 bytes a line, 2.4 MB
+  for (const std::vector<std::string>& mode : {std::vector<std::string>{"-s", "mod10"},
+                                               std::vector<std::string>{"-s", "mod10", "--format", "json"}}) {
+    const auto cut = scratch.run(mode, large, failing_read_after(600005));
+    EXPECT_EQ(cut.status, 2);
+    const std::vector<std::string> reports = lines_of(cut.out);
+    ASSERT_EQ(reports.size(), 50000U);  // 600,000 bytes of whole lines
+    EXPECT_NE(reports.back().find("50000"), std::string::npos) << reports.back();
+    EXPECT_NE(reports.back().find("79927398714"), std::string::npos) << reports.back();
+    EXPECT_EQ(count_of(cut.err, "Input/output error"), 1U) << cut.err;
+    EXPECT_NE(cut.err.find("50000 lines: 50000 passed"), std::string::npos) << cut.err;
+  }
+
+  // A line longer than a block, cut by the error while it streams past.
+  const auto long_line = scratch.run({"-s", "mod10"}, "12345674\n" + std::string(2 << 20, '7') + "\n",
+                                     failing_read_after(1 << 20));
+  EXPECT_EQ(long_line.status, 2);
+  EXPECT_EQ(lines_of(long_line.out), std::vector<std::string>{"-:1: 12345674 4 passed"});
+  EXPECT_EQ(count_of(long_line.err, "Input/output error"), 1U) << long_line.err;
+}
+
+// A full disk or a closed pipe stops the run at once, names the error and exits 2, also
+// for --help and --version, and with endless input.
+TEST(KeylineCheckFaults, OutputErrorStopsTheRun) {
+  Scratch scratch;
+  struct Case {
+    std::string command;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"yes 12345675 | timeout 60 \"$TOOL\" -s mod10 > /dev/full", "keyline-check: standard output: No space left on device"},
+      {"yes '' | timeout 60 \"$TOOL\" -s mod10 > /dev/full", "keyline-check: standard output: No space left on device"},
+      {"trap '' PIPE; yes 12345675 | timeout 60 \"$TOOL\" -s mod10 | head -n 1 > /dev/null; exit 0",
+       "keyline-check: standard output: Broken pipe"},
+      {"timeout 60 \"$TOOL\" --help > /dev/full", "keyline-check: standard output: No space left on device"},
+      {"timeout 60 \"$TOOL\" --version > /dev/full", "keyline-check: standard output: No space left on device"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    const auto run = scratch.shell(c.command + "; echo \"status $?\" >&2");
+    EXPECT_EQ(count_of(run.err, c.error), 1U) << run.err;
+    EXPECT_EQ(run.err.find("status 124"), std::string::npos) << "did not end: " << run.err;
+    if (c.command.find("head") == std::string::npos) {
+      EXPECT_NE(run.err.find("status 2"), std::string::npos) << run.err;
+    }
+    EXPECT_EQ(run.err.find("lines:"), std::string::npos) << "no summary of a run cut short: " << run.err;
+  }
+}
+
+// A --compute message on a terminal: the progress line is cleared before it.
+TEST(KeylineCheckFaults, ProgressLineIsClearedBeforeAMessage) {
+  char message_area[4096];
+  char out_area[4096];
+  std::FILE* shown_file = std::tmpfile();
+  ASSERT_NE(shown_file, nullptr);
+  keyline_check::OutputBuffer messages(fileno(shown_file), message_area);
+  keyline_check::OutputBuffer out(-1, out_area);
+  keyline_check::Progress progress(true, "tl.txt", 0, messages);
+  keyline_check::Report report({keyline_check::Mode::compute, keyline_check::Format::text, false, false}, out,
+                               messages);
+  report.begin_file("tl.txt");
+  report.show_progress_on(&progress);
+  progress.update(keyline_check::large_input_bytes, 983040);
+  const keyline_check::Line line = keyline_check::whole_line("12 4");
+  report.line("tl.txt", 983041, line, keyline_check::compute_line(keyline::Scheme::mod10_standard, line));
+  messages.flush();
+  std::string shown(8192, '\0');
+  shown.resize(static_cast<std::size_t>(::pread(fileno(shown_file), shown.data(), shown.size(), 0)));
+  std::fclose(shown_file);
+  const std::size_t message = shown.find("keyline-check: tl.txt:983041:");
+  ASSERT_NE(message, std::string::npos) << shown;
+  ASSERT_GE(message, 4U);
+  EXPECT_EQ(shown.substr(message - 4, 4), "\r\x1b[K") << shown;
+}
+
+// The CPUs of the affinity mask and of a cgroup quota; never more workers than CPUs, none
+// on one CPU.
+TEST(KeylineCheckThreads, WorkerCountFitsTheCpus) {
+  struct Quota {
+    const char* quota;
+    const char* period;
+    std::optional<std::size_t> cpus;
+  };
+  const Quota quotas[] = {{"max", "100000", std::nullopt}, {"-1", "100000", std::nullopt},
+                          {"150000", "100000", 2},        {"100000", "100000", 1},
+                          {"50000", "100000", 1},         {"", "", std::nullopt},
+                          {"12x", "100000", std::nullopt}};
+  for (const Quota& q : quotas) EXPECT_EQ(keyline_check::cpus_of_quota(q.quota, q.period), q.cpus) << q.quota;
+  EXPECT_EQ(keyline_check::workers_for(1), 0U);
+  for (std::size_t cpus = 2; cpus < 64; ++cpus) {
+    EXPECT_LE(keyline_check::workers_for(cpus), cpus);
+    EXPECT_GE(keyline_check::workers_for(cpus), 1U);
+  }
+  EXPECT_GE(keyline_check::usable_cpus(), 1U);
+}
+
+int threads_of(pid_t process) {
+  std::ifstream status("/proc/" + std::to_string(process) + "/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("Threads:", 0) == 0) return std::stoi(line.substr(8));
+  return -1;
+}
+
+// Started with an affinity mask of some CPUs and fed a large input through a pipe that
+// stays open, the tool runs no more threads than the mask allows workers for.
+TEST(KeylineCheckThreads, ThreadCountFollowsTheAffinityMask) {
+  const std::size_t cpus = std::thread::hardware_concurrency();
+  for (const std::string& mask : {std::string("0"), std::string("0,1")}) {
+    if (mask == "0,1" && cpus < 2) continue;
+    SCOPED_TRACE("taskset -c " + mask);
+    int pipe_ends[2];
+    ASSERT_EQ(::pipe(pipe_ends), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipe_ends[0], 0);
+    posix_spawn_file_actions_addclose(&actions, pipe_ends[1]);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    std::string taskset = "taskset", c = "-c", m = mask, tool = KEYLINE_CHECK_PATH, q = "-q", s = "-s",
+                scheme = "mod10";
+    char* argv[] = {taskset.data(), c.data(), m.data(), tool.data(), q.data(), s.data(), scheme.data(), nullptr};
+    pid_t child = 0;
+    ASSERT_EQ(posix_spawnp(&child, "taskset", &actions, nullptr, argv, environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipe_ends[0]);
+    std::string block;
+    for (int i = 0; i < 100000; ++i) block += "79927398714\n";
+    for (int round = 0; round < 3; ++round)
+      ASSERT_EQ(::write(pipe_ends[1], block.data(), block.size()), static_cast<ssize_t>(block.size()));
+    // The tool is now past its first blocks, waiting for more; its threads are running.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const int threads = threads_of(child);
+    ::close(pipe_ends[1]);
+    int wait_status = 0;
+    ::waitpid(child, &wait_status, 0);
+    EXPECT_TRUE(WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == 0);
+    // A cgroup quota may allow fewer CPUs than the mask.
+    const std::size_t allowed = std::min<std::size_t>(mask == "0" ? 1 : 2, keyline_check::usable_cpus());
+    EXPECT_EQ(threads, static_cast<int>(1 + keyline_check::workers_for(allowed)));
+  }
+}
+
+}  // namespace

@@ -1,0 +1,135 @@
+// The command line as GNU tools take it, --status, read errors named once, JSON that
+// carries any bytes, and the same output whatever the threads or the kind of input.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "json_check.h"
+#include "tool_run.h"
+
+namespace {
+using batch_test::lines_of;
+using batch_test::Scratch;
+
+std::size_t count_of(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+TEST(KeylineCheckManners, OptionsAsGnuToolsTakeThem) {
+  Scratch scratch;
+  const std::string file = scratch.file("slips", "79927398714\n79927398713\n");
+  const std::vector<std::string> quiet_report = {file + ":2: 79927398713 4 invalid-check-digit"};
+  const std::vector<std::string> full_report = {file + ":1: 79927398714 4 passed", quiet_report[0]};
+  struct Case {
+    std::vector<std::string> arguments;
+    int status;
+    std::vector<std::string> out;
+  };
+  const Case cases[] = {
+      {{"-qs", "mod10", file}, 1, quiet_report},
+      {{"-qsmod10", file}, 1, quiet_report},
+      {{"-smod10", file}, 1, full_report},
+      {{file, "-s", "mod10", "-q"}, 1, quiet_report},       // options after the file
+      {{"--sch=mod10", "--qui", file}, 1, quiet_report},    // unambiguous abbreviations
+      {{"--sch", "mod10", "--form", "text", file}, 1, full_report},
+      {{"-s", "mod10", "--", file}, 1, full_report},
+      {{"--s", "mod10", file}, 2, {}},                      // --scheme or --status
+      {{"-s", "mod10", "-x", file}, 2, {}},
+      {{"-s", "mod10", "--frobnicate", file}, 2, {}},
+      {{"-s"}, 2, {}},
+      {{"--hel"}, 0, {}},
+  };
+  for (const Case& c : cases) {
+    std::string shown;
+    for (const std::string& argument : c.arguments) shown += argument + " ";
+    SCOPED_TRACE(shown);
+    const auto run = scratch.run(c.arguments);
+    EXPECT_EQ(run.status, c.status) << run.err;
+    if (c.status == 2) {
+      EXPECT_NE(run.err.find("Try 'keyline-check --help'."), std::string::npos) << run.err;
+    } else if (!c.out.empty()) {
+      EXPECT_EQ(lines_of(run.out), c.out);
+    }
+  }
+}
+
+TEST(KeylineCheckManners, StatusPrintsNothing) {
+  Scratch scratch;
+  const std::string good = scratch.file("good", "79927398714\n");
+  const std::string bad = scratch.file("bad", "79927398713\n");
+  for (const auto& [file, status] : {std::pair{good, 0}, std::pair{bad, 1}}) {
+    const auto run = scratch.run({"--status", "-s", "mod10", file});
+    EXPECT_EQ(run.status, status);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "");
+  }
+  EXPECT_EQ(scratch.run({"--status", "-c", "-s", "mod10", good}).status, 2);
+}
+
+// A folder, and a standard input that is closed, are each named once.
+TEST(KeylineCheckManners, EachReadErrorIsNamedOnce) {
+  Scratch scratch;
+  const auto folder = scratch.run({"-s", "mod10", scratch.folder()});
+  EXPECT_EQ(folder.status, 2);
+  EXPECT_EQ(count_of(folder.err, "Is a directory"), 1U) << folder.err;
+  const auto closed = scratch.shell("\"$TOOL\" -s mod10 <&-");
+  EXPECT_EQ(closed.status, 2);
+  EXPECT_EQ(count_of(closed.err, "Bad file descriptor"), 1U) << closed.err;
+}
+
+// Valid UTF-8 stands as itself; other bytes come as {"bytes":BASE64}, and both read back
+// to the bytes of the line and of the file name.
+TEST(KeylineCheckManners, JsonCarriesAnyBytesWithoutLoss) {
+  Scratch scratch;
+  const std::vector<std::string> lines = {"caf\xc3\xa9", "\xff\xfe" "12", "a\"b\\c\x01\x7f", "\xc3", "\xed\xa0\x80",
+                                          "\xf0\x9f\x98\x80"};
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  for (const std::string& name : {std::string("plain"), std::string("na\xefme")}) {
+    const std::string path = scratch.file(name, text);
+    const auto run = scratch.run({"-s", "mod21", "--format", "json", path});
+    const std::vector<std::string> records = lines_of(run.out);
+    ASSERT_EQ(records.size(), lines.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      const auto record = batch_test::parse_flat_json_object(records[i]);
+      ASSERT_TRUE(record.has_value()) << records[i];
+      EXPECT_EQ(record->at("keyline"), lines[i]);
+      EXPECT_EQ(record->at("file"), path);
+    }
+    EXPECT_NE(run.out.find("\"keyline\":\"caf\xc3\xa9\""), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\"keyline\":{\"bytes\":\"//4xMg==\"}"), std::string::npos) << run.out;
+  }
+}
+
+// One file read whole, through a pipe, and with one CPU or all: the same bytes out.
+TEST(KeylineCheckManners, OutputIsTheSameWhateverThePathOfTheInput) {
+  Scratch scratch;
+  std::string text;
+  for (int i = 0; i < 150000; ++i)
+    text += std::vector<std::string>{"79927398714", "79927398713", "", "12\r", std::string(20, '8'), "1\0" "2"}[static_cast<std::size_t>(i % 6)] +
+            "\n";
+  text += std::string(600000, 'Z') + "\n79927398714";  // a line longer than a block, no last newline
+  const std::string path = scratch.file("mixed", text);
+  for (const std::string format : {"text", "json"}) {
+    SCOPED_TRACE(format);
+    const std::string options = "-s mod10 --format " + format;
+    const auto file = scratch.shell("\"$TOOL\" " + options + " - < \"$SCRATCH/mixed\"");
+    const auto pipe = scratch.shell("cat \"$SCRATCH/mixed\" | \"$TOOL\" " + options);
+    const auto one_cpu = scratch.shell("taskset -c 0 \"$TOOL\" " + options + " - < \"$SCRATCH/mixed\"");
+    const auto fifo = scratch.shell("rm -f \"$SCRATCH/fifo\"; mkfifo \"$SCRATCH/fifo\"; cat \"$SCRATCH/mixed\" > "
+                                    "\"$SCRATCH/fifo\" & \"$TOOL\" " + options + " - < \"$SCRATCH/fifo\"");
+    EXPECT_EQ(file.status, 1);
+    EXPECT_EQ(lines_of(file.out).size(), 150002U);
+    EXPECT_EQ(pipe.out, file.out);
+    EXPECT_EQ(one_cpu.out, file.out);
+    EXPECT_EQ(fifo.out, file.out);
+    EXPECT_EQ(pipe.err, file.err);
+    EXPECT_EQ(fifo.err, file.err);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,88 @@
+#include "tools/keyline_check/block_reader.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace keyline_check {
+
+std::size_t BlockReader::fill(std::span<char> buffer, std::size_t held, std::size_t search_from) {
+  while (!at_end_ && held < buffer.size()) {
+    const ssize_t count = ::read(fd_, buffer.data() + held, buffer.size() - held);
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) {
+      if (count < 0) error_ = errno;
+      at_end_ = true;
+      break;
+    }
+    held += static_cast<std::size_t>(count);
+    bytes_read_ += static_cast<std::uint64_t>(count);
+    // A pipe gives what it has: the lines it completed are taken on at once.
+    if (std::memchr(buffer.data() + search_from, '\n', held - search_from) != nullptr) break;
+    search_from = held;
+  }
+  return held;
+}
+
+bool BlockReader::next(std::span<char> buffer, Block& block) {
+  block.is_long_line = false;
+  // The carried bytes may stand in this very buffer (a reader with one buffer).
+  if (carried_size_ > 0) std::memmove(buffer.data(), carried_, carried_size_);
+  std::size_t held = carried_size_;
+  carried_size_ = 0;
+  held = fill(buffer, held, held);
+  const void* last_newline = held > 0 ? ::memrchr(buffer.data(), '\n', held) : nullptr;
+  if (last_newline == nullptr) {
+    if (held == buffer.size()) return long_line(buffer, block);
+    // The end of the input: a last line without a newline is a line, unless a read error
+    // cut it off.
+    if (held == 0 || error_ != 0) return false;
+    block.text = {buffer.data(), held};
+    return true;
+  }
+  const auto size = static_cast<std::size_t>(static_cast<const char*>(last_newline) - buffer.data()) + 1;
+  block.text = {buffer.data(), size};
+  if (size < held && at_end_ && error_ == 0) {
+    block.text = {buffer.data(), held};  // the last line, without a newline
+  } else {
+    carried_ = buffer.data() + size;
+    carried_size_ = at_end_ ? 0 : held - size;  // after a read error the cut line is dropped
+  }
+  return true;
+}
+
+// The buffer holds the first block_size bytes of a line: keep its first bytes aside and
+// measure the rest as it streams past.
+bool BlockReader::long_line(std::span<char> buffer, Block& block) {
+  Line& line = block.long_line;
+  std::memcpy(block.prefix, buffer.data(), kept_prefix_width);
+  line.text = {block.prefix, kept_prefix_width};
+  line.length = buffer.size();
+  line.contains_nul = std::memchr(buffer.data(), '\0', buffer.size()) != nullptr;
+  char last = buffer[buffer.size() - 1];
+  for (;;) {
+    const std::size_t held = fill(buffer, 0, 0);
+    const void* newline = held > 0 ? std::memchr(buffer.data(), '\n', held) : nullptr;
+    const std::size_t length =
+        newline != nullptr ? static_cast<std::size_t>(static_cast<const char*>(newline) - buffer.data()) : held;
+    line.length += length;
+    line.contains_nul = line.contains_nul || (length > 0 && std::memchr(buffer.data(), '\0', length) != nullptr);
+    if (length > 0) last = buffer[length - 1];
+    if (newline != nullptr) {
+      carried_ = buffer.data() + length + 1;
+      carried_size_ = held - length - 1;
+      break;
+    }
+    if (at_end_) {
+      if (error_ != 0) return false;  // cut off by a read error: no verdict
+      break;
+    }
+  }
+  line.ends_with_cr = last == '\r';
+  block.is_long_line = true;
+  block.text = {};
+  return true;
+}
+
+}  // namespace keyline_check

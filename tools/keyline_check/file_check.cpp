@@ -1,0 +1,233 @@
+#include "tools/keyline_check/file_check.h"
+
+#include <pthread.h>
+
+#include <array>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <optional>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "tools/keyline_check/block_reader.h"
+#include "tools/keyline_check/line_loop.h"
+
+namespace keyline_check {
+namespace {
+
+// The block ring: the main thread reads blocks into it and numbers their lines, a worker
+// reports each block into the block's own output and message areas, and the main thread
+// writes the areas out in file order. Memory is the ring's, whatever the input.
+constexpr std::size_t block_count = max_workers + 4;  // enough filled ahead to keep all busy
+// Three times the input: a --quiet run, or a full text report of 16-character keylines,
+// fits; a block whose reports do not fit has its last lines reported by the main thread.
+constexpr std::size_t block_output_size = 3 * block_size;
+constexpr std::size_t block_message_size = 4096;  // verification writes no messages
+
+char block_input[block_count][block_size];
+char block_output[block_count][block_output_size];
+char block_messages[block_count][block_message_size];
+
+struct Slot {
+  Block block;
+  std::uint64_t first_line = 0;
+  LinesDone done{};
+  bool finished = false;
+  std::optional<OutputBuffer> out;
+  std::optional<OutputBuffer> messages;  // each block, so each worker, has its own
+  std::optional<Report> report;
+
+  bool complete() const { return block.is_long_line ? done.lines == 1 : done.bytes == block.text.size(); }
+};
+std::array<Slot, block_count> slots;
+
+// What the workers share with the main thread, guarded by the mutex.
+struct Ring {
+  std::mutex mutex;
+  std::condition_variable work_ready;
+  std::condition_variable block_finished;
+  std::uint64_t next_to_work = 0;  // sequence numbers: block s lives in slots[s % block_count]
+  std::uint64_t filled = 0;
+  bool stop = false;     // no more blocks will come
+  bool abandon = false;  // the output failed: leave the blocks not begun
+  FileRun run{};
+};
+Ring ring;
+
+Slot& slot_of(std::uint64_t sequence) { return slots[sequence % block_count]; }
+std::span<char> input_of(std::uint64_t sequence) { return block_input[sequence % block_count]; }
+
+void* worker(void*) {
+  for (;;) {
+    std::uint64_t sequence = 0;
+    {
+      std::unique_lock lock(ring.mutex);
+      ring.work_ready.wait(lock, [] { return ring.stop || ring.abandon || ring.next_to_work < ring.filled; });
+      if (ring.abandon || ring.next_to_work == ring.filled) return nullptr;
+      sequence = ring.next_to_work++;
+    }
+    Slot& slot = slot_of(sequence);
+    slot.out->clear();
+    slot.messages->clear();
+    slot.report->clear_counts();
+    slot.done = check_lines(ring.run, slot.block, 0, slot.first_line, *slot.report);
+    {
+      std::lock_guard lock(ring.mutex);
+      slot.finished = true;
+    }
+    ring.block_finished.notify_all();
+  }
+}
+
+struct Workers {
+  std::array<pthread_t, max_workers> threads{};
+  std::size_t count = 0;
+
+  void start(std::size_t wanted) {
+    for (; count < wanted && count < max_workers; ++count)
+      if (::pthread_create(&threads[count], nullptr, worker, nullptr) != 0) break;
+  }
+  void stop(bool abandon) {
+    {
+      std::lock_guard lock(ring.mutex);
+      ring.stop = true;
+      ring.abandon = abandon;
+    }
+    ring.work_ready.notify_all();
+    for (std::size_t i = 0; i < count; ++i) ::pthread_join(threads[i], nullptr);
+    count = 0;
+  }
+};
+
+// Counts newlines 16 bytes at a time where SSE2 is there (every x86-64), else with
+// memchr; the main thread numbers every block's lines, so this is on its critical path.
+std::uint64_t count_newlines(const char* bytes, std::size_t size) {
+  std::uint64_t count = 0;
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i newline = _mm_set1_epi8('\n');
+  while (i + 16 <= size) {
+    // Each lane counts up to 255 matches before the lanes are added up.
+    __m128i lanes = _mm_setzero_si128();
+    for (int round = 0; round < 255 && i + 16 <= size; ++round, i += 16) {
+      const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+      lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(chunk, newline));  // a match is -1
+    }
+    const __m128i sums = _mm_sad_epu8(lanes, _mm_setzero_si128());
+    count += static_cast<std::uint64_t>(_mm_cvtsi128_si64(sums)) +
+             static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
+  }
+#endif
+  for (; i < size; ++i) count += bytes[i] == '\n' ? 1U : 0U;
+  return count;
+}
+
+std::uint64_t lines_in(const Block& block) {
+  if (block.is_long_line) return 1;
+  const std::string_view text = block.text;
+  return count_newlines(text.data(), text.size()) + (!text.empty() && text.back() != '\n' ? 1U : 0U);
+}
+
+// Writes a finished block's reports in their turn; the lines its output area could not
+// hold are reported here.
+void write_block(const FileCheck& check, std::uint64_t sequence) {
+  Slot& slot = slot_of(sequence);
+  {
+    std::unique_lock lock(ring.mutex);
+    ring.block_finished.wait(lock, [&slot] { return slot.finished; });
+  }
+  check.out.put_directly(slot.out->held());
+  check.report.add_counts(*slot.report);
+  if (!slot.messages->held().empty()) {
+    check.progress.clear();
+    check.messages.put_directly(slot.messages->held());
+  }
+  if (!slot.complete())
+    check_lines(ring.run, slot.block, slot.done.bytes, slot.first_line + slot.done.lines, check.report);
+}
+
+FileEnd end_of(const FileCheck& check, const BlockReader& reader) {
+  if (check.out.failed()) return FileEnd::output_error;
+  if (reader.error() == 0) return FileEnd::read_whole;
+  check.progress.clear();
+  put_file_error(check.messages, check.name, reader.error());
+  return FileEnd::read_error;
+}
+
+// The main thread alone: each block is reported as soon as it is read, in one buffer.
+FileEnd check_serially(const FileCheck& check, const FileRun& run, BlockReader& reader, Block& block) {
+  const std::span<char> buffer = input_of(0);
+  std::uint64_t number = 1;
+  do {
+    number += check_lines(run, block, 0, number, check.report).lines;
+    check.progress.update(reader.bytes_read(), number - 1);
+    if (check.out.failed()) return FileEnd::output_error;
+  } while (reader.next(buffer, block));
+  return end_of(check, reader);
+}
+
+FileEnd check_in_parallel(const FileCheck& check, const FileRun& run, BlockReader& reader) {
+  {
+    std::lock_guard lock(ring.mutex);
+    ring.next_to_work = ring.filled = 0;
+    ring.stop = ring.abandon = false;
+    ring.run = run;
+  }
+  for (std::size_t i = 0; i < block_count; ++i) {
+    Slot& slot = slots[i];
+    if (!slot.out) slot.out.emplace(-1, std::span<char>(block_output[i]));
+    if (!slot.messages) slot.messages.emplace(-1, std::span<char>(block_messages[i]));
+    slot.report.reset();
+    slot.report.emplace(check.settings, *slot.out, *slot.messages);
+    slot.report->begin_file(check.name);
+  }
+  Workers workers;
+  workers.start(check.workers);
+  if (workers.count == 0) return check_serially(check, run, reader, slot_of(0).block);  // no thread could start
+
+  std::uint64_t sequence = 0;  // the block read last; slot 0 holds the first
+  std::uint64_t written = 0;   // blocks before this one are written
+  std::uint64_t lines = 0;     // lines in the blocks handed out
+  for (;;) {
+    Slot& slot = slot_of(sequence);
+    slot.first_line = lines + 1;
+    slot.finished = false;
+    lines += lines_in(slot.block);
+    {
+      std::lock_guard lock(ring.mutex);
+      ring.filled = ++sequence;
+    }
+    ring.work_ready.notify_one();
+    check.progress.update(reader.bytes_read(), lines);
+    // A block's place in the ring is free again once its reports are written.
+    if (sequence - written == block_count) write_block(check, written++);
+    if (check.out.failed() || !reader.next(input_of(sequence), slot_of(sequence).block)) break;
+  }
+  while (written < sequence && !check.out.failed()) write_block(check, written++);
+  workers.stop(check.out.failed());
+  return end_of(check, reader);
+}
+
+}  // namespace
+
+std::size_t workers_for(std::size_t cpus) {
+  if (cpus <= 1) return 0;
+  return cpus < max_workers ? cpus : max_workers;
+}
+
+FileEnd check_file(const FileCheck& check) {
+  const FileRun run{check.scheme, check.settings.mode, check.name};
+  BlockReader reader(check.fd);
+  Block& first = slot_of(0).block;
+  if (!reader.next(input_of(0), first)) return end_of(check, reader);
+  // A file that fits one block, --compute (whose messages must stay in step with its
+  // output) and a run on one CPU are left to the main thread.
+  if (reader.at_end() || check.workers == 0 || check.settings.mode == Mode::compute)
+    return check_serially(check, run, reader, first);
+  return check_in_parallel(check, run, reader);
+}
+
+}  // namespace keyline_check

@@ -1,0 +1,85 @@
+#include "tools/keyline_check/line_loop.h"
+
+#include <cstring>
+
+#include "tools/keyline_check/line_check.h"
+
+namespace keyline_check {
+namespace {
+
+// Lines given to the kernel at a time: its outcomes and line ends stay in the cache.
+constexpr std::size_t kernel_lines = 1024;
+
+LinesDone verify_lines(const FileRun& run, std::string_view text, std::size_t from, std::uint64_t first_line,
+                       Report& report) {
+  keyline::Outcome outcomes[kernel_lines];
+  std::size_t ends[kernel_lines];
+  std::size_t offset = from;
+  std::uint64_t number = first_line;
+  while (offset < text.size() && report.has_room() && !report.output_failed()) {
+    const std::string_view rest = text.substr(offset);
+    const keyline::LinesVerified verified = keyline::verify_lines(run.scheme, rest, outcomes, ends, kernel_lines);
+    const bool records_passed = report.records_passed_lines();
+    std::uint64_t passed = 0;  // counted here, not in memory line by line
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < verified.lines; ++i) {
+      const std::size_t length = ends[i] - start;
+      // Passed by the kernel means no NUL, no CR, not blank; the tool's own rule of 16
+      // bytes counts trailing spaces as well.
+      if (outcomes[i] == keyline::Outcome::passed && length <= keyline::keyline_width && !records_passed) {
+        ++passed;
+      } else {
+        const std::string_view line = rest.substr(start, length);
+        if (outcomes[i] == keyline::Outcome::passed && length <= keyline::keyline_width) {
+          report.passed_line(run.name, number, line);
+        } else {
+          const Line whole = whole_line(line);
+          report.line(run.name, number, whole, verify_line(run.scheme, whole));
+        }
+        if (!report.has_room()) {
+          report.count_passed(passed);
+          ++number;
+          start = ends[i] + 1;
+          return {offset + (start < rest.size() ? start : rest.size()), number - first_line};
+        }
+      }
+      ++number;
+      start = ends[i] + 1;
+    }
+    report.count_passed(passed);
+    offset += verified.bytes;
+  }
+  return {offset, number - first_line};
+}
+
+LinesDone compute_lines(const FileRun& run, std::string_view text, std::size_t from, std::uint64_t first_line,
+                        Report& report) {
+  std::size_t offset = from;
+  std::uint64_t number = first_line;
+  while (offset < text.size() && report.has_room() && !report.output_failed()) {
+    const void* newline = std::memchr(text.data() + offset, '\n', text.size() - offset);
+    const std::size_t end =
+        newline != nullptr ? static_cast<std::size_t>(static_cast<const char*>(newline) - text.data()) : text.size();
+    const Line line = whole_line(text.substr(offset, end - offset));
+    report.line(run.name, number++, line, compute_line(run.scheme, line));
+    offset = newline != nullptr ? end + 1 : end;
+  }
+  return {offset, number - first_line};
+}
+
+}  // namespace
+
+LinesDone check_lines(const FileRun& run, const Block& block, std::size_t from, std::uint64_t first_line,
+                      Report& report) {
+  if (block.is_long_line) {
+    if (from > 0 || !report.has_room()) return {from, 0};
+    const Line& line = block.long_line;
+    report.line(run.name, first_line, line,
+                run.mode == Mode::compute ? compute_line(run.scheme, line) : verify_line(run.scheme, line));
+    return {1, 1};
+  }
+  return run.mode == Mode::compute ? compute_lines(run, block.text, from, first_line, report)
+                                   : verify_lines(run, block.text, from, first_line, report);
+}
+
+}  // namespace keyline_check
