@@ -88,6 +88,9 @@ TEST(KeylineCheckFaults, OutputErrorStopsTheRun) {
   const Case cases[] = {
       {"yes 12345675 | timeout 60 \"$TOOL\" -s mod10 > /dev/full", "keyline-check: standard output: No space left on device"},
       {"yes '' | timeout 60 \"$TOOL\" -s mod10 > /dev/full", "keyline-check: standard output: No space left on device"},
+      // A file large enough to be read range by range by the workers.
+      {"yes 12345675 | head -n 400000 > \"$SCRATCH/big\"; timeout 60 \"$TOOL\" -s mod10 \"$SCRATCH/big\" > /dev/full",
+       "keyline-check: standard output: No space left on device"},
       {"trap '' PIPE; yes 12345675 | timeout 60 \"$TOOL\" -s mod10 | head -n 1 > /dev/null; exit 0",
        "keyline-check: standard output: Broken pipe"},
       {"timeout 60 \"$TOOL\" --help > /dev/full", "keyline-check: standard output: No space left on device"},

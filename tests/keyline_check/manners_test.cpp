@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -130,6 +131,58 @@ TEST(KeylineCheckManners, OutputIsTheSameWhateverThePathOfTheInput) {
     EXPECT_EQ(pipe.err, file.err);
     EXPECT_EQ(fifo.err, file.err);
   }
+}
+
+// A regular file is read range by range by the workers: lines of every length cross the
+// ranges' edges, some longer than a range's margin or than a whole block, and the input
+// may start partway into the file. Each run must give what a pipe of the same bytes gives.
+TEST(KeylineCheckManners, FileReadInRangesGivesWhatAPipeGives) {
+  Scratch scratch;
+  std::string text;
+  std::uint32_t state = 12345;
+  const auto next = [&state](std::uint32_t bound) {
+    state = state * 1103515245U + 12345U;
+    return (state >> 8) % bound;
+  };
+  const std::string keylines[] = {"79927398714", "79927398713", "", "   ", "12\r", "1\0" "2", "ABC0"};
+  while (text.size() < (3U << 20)) {
+    const std::uint32_t kind = next(100);
+    if (kind < 90) {
+      text += keylines[next(7)];
+    } else if (kind < 98) {
+      text += std::string(next(5000), '7');
+    } else {
+      text += std::string(40000 + next(50000), 'Q');  // about the margin past a range
+    }
+    text += '\n';
+  }
+  text += std::string(700000, 'Z') + "\n79927398714";  // longer than a block, no last newline
+  scratch.file("ranges", text);
+  scratch.file("ranges-after-100", text.substr(100));
+  for (const std::string format : {"text", "json"}) {
+    SCOPED_TRACE(format);
+    const std::string options = "-s mod10 --format " + format;
+    const auto file = scratch.shell("\"$TOOL\" " + options + " - < \"$SCRATCH/ranges\"");
+    const auto pipe = scratch.shell("cat \"$SCRATCH/ranges\" | \"$TOOL\" " + options);
+    EXPECT_EQ(file.status, 1);
+    EXPECT_GT(lines_of(file.out).size(), 1000U);
+    EXPECT_EQ(file.out, pipe.out);
+    EXPECT_EQ(file.err, pipe.err);
+    // Standard input whose first 100 bytes another program has read already.
+    const auto partway = scratch.shell("{ dd bs=100 count=1 of=/dev/null 2>/dev/null; \"$TOOL\" " + options +
+                                       "; } < \"$SCRATCH/ranges\"");
+    const auto rest = scratch.shell("cat \"$SCRATCH/ranges-after-100\" | \"$TOOL\" " + options);
+    EXPECT_EQ(partway.out, rest.out);
+    EXPECT_EQ(partway.err, rest.err);
+  }
+  // Lines of two bytes: every other range ends just after a newline, and no line may be
+  // counted twice or lost there.
+  std::string short_lines;
+  for (int i = 0; i < 1500000; ++i) short_lines += "0\n";
+  scratch.file("short", short_lines);
+  const auto file = scratch.shell("\"$TOOL\" -q -s mod10 \"$SCRATCH/short\"");
+  EXPECT_EQ(file.status, 0);
+  EXPECT_NE(file.err.find("1500000 lines: 1500000 passed"), std::string::npos) << file.err;
 }
 
 }  // namespace

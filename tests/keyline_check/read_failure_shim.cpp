@@ -1,6 +1,7 @@
-// Preloaded into keyline-check by the tests: read() on standard input delivers the first
-// KEYLINE_TEST_READ_LIMIT bytes of the input and then fails with EIO, as a failing disk
-// would in the middle of a file.
+// Preloaded into keyline-check by the tests: standard input delivers its first
+// KEYLINE_TEST_READ_LIMIT bytes and then fails with EIO, as a failing disk would in the
+// middle of a file: read() past that many bytes of the input, and pread() at or past that
+// offset of a file.
 
 #include <dlfcn.h>
 #include <unistd.h>
@@ -12,31 +13,55 @@
 namespace {
 
 using ReadFunction = ssize_t (*)(int, void*, size_t);
+using ReadAtFunction = ssize_t (*)(int, void*, size_t, off_t);
+
+template <typename Function>
+Function real(const char* name) {
+  void* symbol = ::dlsym(RTLD_NEXT, name);
+  Function found = nullptr;
+  std::memcpy(&found, &symbol, sizeof found);
+  return found;
+}
 
 ReadFunction real_read() {
-  static ReadFunction function = [] {
-    void* symbol = ::dlsym(RTLD_NEXT, "read");
-    ReadFunction found = nullptr;
-    std::memcpy(&found, &symbol, sizeof found);
-    return found;
-  }();
+  static const ReadFunction function = real<ReadFunction>("read");
   return function;
 }
 
-std::size_t delivered = 0;  // only the main thread of the tool reads
+ReadAtFunction real_pread() {
+  static const ReadAtFunction function = real<ReadAtFunction>("pread");
+  return function;
+}
+
+const char* limit_text() { return std::getenv("KEYLINE_TEST_READ_LIMIT"); }
+
+std::size_t delivered = 0;  // by read() from a pipe; only the main thread of the tool reads
 
 }  // namespace
 
 extern "C" ssize_t read(int fd, void* buffer, size_t count) {
-  const char* limit_text = std::getenv("KEYLINE_TEST_READ_LIMIT");
-  if (fd != 0 || limit_text == nullptr) return real_read()(fd, buffer, count);
-  const auto limit = static_cast<std::size_t>(std::strtoull(limit_text, nullptr, 10));
-  if (delivered >= limit) {
+  if (fd != 0 || limit_text() == nullptr) return real_read()(fd, buffer, count);
+  const auto limit = static_cast<std::size_t>(std::strtoull(limit_text(), nullptr, 10));
+  // In a file, where it stands; in a pipe, what came before.
+  const off_t position = ::lseek(fd, 0, SEEK_CUR);
+  const std::size_t at = position >= 0 ? static_cast<std::size_t>(position) : delivered;
+  if (at >= limit) {
     errno = EIO;
     return -1;
   }
-  if (count > limit - delivered) count = limit - delivered;
+  if (count > limit - at) count = limit - at;
   const ssize_t got = real_read()(fd, buffer, count);
   if (got > 0) delivered += static_cast<std::size_t>(got);
   return got;
+}
+
+extern "C" ssize_t pread(int fd, void* buffer, size_t count, off_t offset) {
+  if (fd != 0 || limit_text() == nullptr) return real_pread()(fd, buffer, count, offset);
+  const auto limit = static_cast<off_t>(std::strtoull(limit_text(), nullptr, 10));
+  if (offset >= limit) {
+    errno = EIO;
+    return -1;
+  }
+  if (static_cast<off_t>(count) > limit - offset) count = static_cast<std::size_t>(limit - offset);
+  return real_pread()(fd, buffer, count, offset);
 }

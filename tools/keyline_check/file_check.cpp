@@ -1,6 +1,8 @@
 #include "tools/keyline_check/file_check.h"
 
 #include <pthread.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <array>
 #include <condition_variable>
@@ -14,13 +16,16 @@
 
 #include "tools/keyline_check/block_reader.h"
 #include "tools/keyline_check/line_loop.h"
+#include "tools/keyline_check/range_reader.h"
 
 namespace keyline_check {
 namespace {
 
-// The block ring: the main thread reads blocks into it and numbers their lines, a worker
-// reports each block into the block's own output and message areas, and the main thread
-// writes the areas out in file order. Memory is the ring's, whatever the input.
+// The block ring: the main thread reads blocks into it, a worker counts a block's lines,
+// learns from the blocks before it where its lines' numbers start, and reports the block
+// into the block's own output and message areas, and the main thread writes the areas
+// out in file order. The main thread only reads: with every CPU at work, reading is what
+// the run waits for. Memory is the ring's, whatever the input.
 constexpr std::size_t block_count = max_workers + 4;  // enough filled ahead to keep all busy
 // Three times the input: a --quiet run, or a full text report of 16-character keylines,
 // fits; a block whose reports do not fit has its last lines reported by the main thread.
@@ -33,7 +38,13 @@ char block_messages[block_count][block_message_size];
 
 struct Slot {
   Block block;
-  std::uint64_t first_line = 0;
+  // A range of a regular file, which the worker reads itself; else the main thread read it.
+  std::optional<std::uint64_t> range_index;
+  RangeBlock range;
+  std::uint64_t line_count = 0;  // counted by its worker
+  bool counted = false;
+  std::uint64_t first_line = 0;  // known once every block before it is counted
+  bool numbered = false;
   LinesDone done{};
   bool finished = false;
   std::optional<OutputBuffer> out;
@@ -48,17 +59,48 @@ std::array<Slot, block_count> slots;
 struct Ring {
   std::mutex mutex;
   std::condition_variable work_ready;
+  std::condition_variable block_numbered;
   std::condition_variable block_finished;
   std::uint64_t next_to_work = 0;  // sequence numbers: block s lives in slots[s % block_count]
   std::uint64_t filled = 0;
+  std::uint64_t numbered = 0;   // blocks before this one have their first line number
+  std::uint64_t next_line = 1;  // the first line number of block `numbered`
   bool stop = false;     // no more blocks will come
   bool abandon = false;  // the output failed: leave the blocks not begun
   FileRun run{};
+  // Where the ranges are read from, for a regular file read by ranges.
+  int fd = -1;
+  std::uint64_t input_start = 0;
+  std::uint64_t file_size = 0;
 };
 Ring ring;
 
 Slot& slot_of(std::uint64_t sequence) { return slots[sequence % block_count]; }
 std::span<char> input_of(std::uint64_t sequence) { return block_input[sequence % block_count]; }
+
+std::uint64_t lines_in(const Block& block);
+
+// Takes the slot's line count and waits until its first line number is known. Whoever
+// counts gives numbers to every block whose predecessors are all counted; the blocks are
+// taken in file order and counting waits for nothing, so each wait ends. False when the
+// run is abandoned meanwhile.
+bool number_lines(Slot& slot) {
+  const std::uint64_t count = lines_in(slot.block);
+  std::unique_lock lock(ring.mutex);
+  slot.line_count = count;
+  slot.counted = true;
+  bool gave_numbers = false;
+  while (ring.numbered < ring.filled && slot_of(ring.numbered).counted) {
+    Slot& next = slot_of(ring.numbered++);
+    next.first_line = ring.next_line;
+    next.numbered = true;
+    ring.next_line += next.line_count;
+    gave_numbers = true;
+  }
+  if (gave_numbers) ring.block_numbered.notify_all();
+  ring.block_numbered.wait(lock, [&slot] { return slot.numbered || ring.abandon; });
+  return slot.numbered && !ring.abandon;
+}
 
 void* worker(void*) {
   for (;;) {
@@ -70,6 +112,12 @@ void* worker(void*) {
       sequence = ring.next_to_work++;
     }
     Slot& slot = slot_of(sequence);
+    if (slot.range_index) {
+      slot.range = read_range(ring.fd, ring.input_start, *slot.range_index, ring.file_size, input_of(sequence));
+      // A range not cut into lines has none; the main thread reads on in order from it.
+      slot.block = slot.range.cut ? slot.range.block : Block{};
+    }
+    if (!number_lines(slot)) return nullptr;
     slot.out->clear();
     slot.messages->clear();
     slot.report->clear_counts();
@@ -97,13 +145,13 @@ struct Workers {
       ring.abandon = abandon;
     }
     ring.work_ready.notify_all();
+    ring.block_numbered.notify_all();
     for (std::size_t i = 0; i < count; ++i) ::pthread_join(threads[i], nullptr);
     count = 0;
   }
 };
 
-// Counts newlines 16 bytes at a time where SSE2 is there (every x86-64), else with
-// memchr; the main thread numbers every block's lines, so this is on its critical path.
+// Counts newlines 16 bytes at a time where SSE2 is there (every x86-64), else one by one.
 std::uint64_t count_newlines(const char* bytes, std::size_t size) {
   std::uint64_t count = 0;
   std::size_t i = 0;
@@ -157,22 +205,30 @@ FileEnd end_of(const FileCheck& check, const BlockReader& reader) {
   return FileEnd::read_error;
 }
 
+// Where a file read by the main thread alone goes on from: the first block has been read.
+struct InOrder {
+  std::uint64_t first_line = 1;
+  std::uint64_t bytes_before = 0;  // of the input, before the reader began
+};
+
 // The main thread alone: each block is reported as soon as it is read, in one buffer.
-FileEnd check_serially(const FileCheck& check, const FileRun& run, BlockReader& reader, Block& block) {
+FileEnd check_serially(const FileCheck& check, const FileRun& run, BlockReader& reader, Block& block,
+                       InOrder from = {}) {
   const std::span<char> buffer = input_of(0);
-  std::uint64_t number = 1;
+  std::uint64_t number = from.first_line;
   do {
     number += check_lines(run, block, 0, number, check.report).lines;
-    check.progress.update(reader.bytes_read(), number - 1);
+    check.progress.update(from.bytes_before + reader.bytes_read(), number - 1);
     if (check.out.failed()) return FileEnd::output_error;
   } while (reader.next(buffer, block));
   return end_of(check, reader);
 }
 
-FileEnd check_in_parallel(const FileCheck& check, const FileRun& run, BlockReader& reader) {
+void prepare_ring(const FileCheck& check, const FileRun& run) {
   {
     std::lock_guard lock(ring.mutex);
-    ring.next_to_work = ring.filled = 0;
+    ring.next_to_work = ring.filled = ring.numbered = 0;
+    ring.next_line = 1;
     ring.stop = ring.abandon = false;
     ring.run = run;
   }
@@ -184,24 +240,35 @@ FileEnd check_in_parallel(const FileCheck& check, const FileRun& run, BlockReade
     slot.report.emplace(check.settings, *slot.out, *slot.messages);
     slot.report->begin_file(check.name);
   }
+}
+
+// Hands block `sequence` to the workers; its place in the ring must be free. Gives the
+// lines numbered so far.
+std::uint64_t hand_out(std::uint64_t sequence, std::optional<std::uint64_t> range_index) {
+  Slot& slot = slot_of(sequence);
+  slot.range_index = range_index;
+  std::uint64_t lines_numbered = 0;
+  {
+    std::lock_guard lock(ring.mutex);
+    slot.counted = slot.numbered = slot.finished = false;
+    ring.filled = sequence + 1;
+    lines_numbered = ring.next_line - 1;
+  }
+  ring.work_ready.notify_one();
+  return lines_numbered;
+}
+
+FileEnd check_in_parallel(const FileCheck& check, const FileRun& run, BlockReader& reader) {
+  prepare_ring(check, run);
   Workers workers;
   workers.start(check.workers);
   if (workers.count == 0) return check_serially(check, run, reader, slot_of(0).block);  // no thread could start
 
   std::uint64_t sequence = 0;  // the block read last; slot 0 holds the first
   std::uint64_t written = 0;   // blocks before this one are written
-  std::uint64_t lines = 0;     // lines in the blocks handed out
   for (;;) {
-    Slot& slot = slot_of(sequence);
-    slot.first_line = lines + 1;
-    slot.finished = false;
-    lines += lines_in(slot.block);
-    {
-      std::lock_guard lock(ring.mutex);
-      ring.filled = ++sequence;
-    }
-    ring.work_ready.notify_one();
-    check.progress.update(reader.bytes_read(), lines);
+    const std::uint64_t lines_numbered = hand_out(sequence++, std::nullopt);
+    check.progress.update(reader.bytes_read(), lines_numbered);
     // A block's place in the ring is free again once its reports are written.
     if (sequence - written == block_count) write_block(check, written++);
     if (check.out.failed() || !reader.next(input_of(sequence), slot_of(sequence).block)) break;
@@ -209,6 +276,60 @@ FileEnd check_in_parallel(const FileCheck& check, const FileRun& run, BlockReade
   while (written < sequence && !check.out.failed()) write_block(check, written++);
   workers.stop(check.out.failed());
   return end_of(check, reader);
+}
+
+// A regular file, read by the workers range by range. Where a range cannot be cut into
+// lines, the main thread reads on in order from the end of the block before it.
+FileEnd check_by_ranges(const FileCheck& check, const FileRun& run, std::uint64_t input_start,
+                        std::uint64_t file_size) {
+  prepare_ring(check, run);
+  {
+    std::lock_guard lock(ring.mutex);
+    ring.fd = check.fd;
+    ring.input_start = input_start;
+    ring.file_size = file_size;
+  }
+  Workers workers;
+  workers.start(check.workers);
+  const std::uint64_t ranges = workers.count == 0 ? 0 : (file_size - input_start + range_size - 1) / range_size;
+  std::uint64_t written = 0;             // blocks before this one are written
+  std::uint64_t read_on_from = input_start;  // just after the last block written
+  InOrder in_order;
+  bool read_in_order = workers.count == 0;  // no thread could start
+  // Writes the oldest block not written, unless it was not cut into lines.
+  const auto write_next = [&] {
+    Slot& slot = slot_of(written);
+    {
+      std::unique_lock lock(ring.mutex);
+      ring.block_finished.wait(lock, [&slot] { return slot.finished; });
+    }
+    if (!slot.range.cut) {
+      read_in_order = true;
+      in_order.first_line = slot.first_line;
+      return;
+    }
+    write_block(check, written++);
+    read_on_from = slot.range.end;
+    check.progress.update(read_on_from - input_start, slot.first_line + slot.line_count - 1);
+  };
+  std::uint64_t sequence = 0;
+  for (; sequence < ranges && !read_in_order && !check.out.failed(); ++sequence) {
+    if (sequence - written == block_count) write_next();
+    if (read_in_order || check.out.failed()) break;
+    hand_out(sequence, sequence);
+  }
+  while (written < sequence && !read_in_order && !check.out.failed()) write_next();
+  workers.stop(read_in_order || check.out.failed());
+  if (check.out.failed()) return FileEnd::output_error;
+  // The file offset ends where reading in order would leave it.
+  ::lseek(check.fd, static_cast<off_t>(read_on_from), SEEK_SET);
+  if (!read_in_order) return FileEnd::read_whole;
+
+  in_order.bytes_before = read_on_from - input_start;
+  BlockReader reader(check.fd);
+  Block& block = slot_of(0).block;
+  if (!reader.next(input_of(0), block)) return end_of(check, reader);
+  return check_serially(check, run, reader, block, in_order);
 }
 
 }  // namespace
@@ -220,6 +341,15 @@ std::size_t workers_for(std::size_t cpus) {
 
 FileEnd check_file(const FileCheck& check) {
   const FileRun run{check.scheme, check.settings.mode, check.name};
+  // A regular file larger than a block is read by the workers themselves.
+  struct stat status {};
+  if (check.workers > 0 && check.settings.mode == Mode::verify && ::fstat(check.fd, &status) == 0 &&
+      S_ISREG(status.st_mode)) {
+    const off_t position = ::lseek(check.fd, 0, SEEK_CUR);
+    const auto size = static_cast<std::uint64_t>(status.st_size);
+    if (position >= 0 && size > static_cast<std::uint64_t>(position) + block_size)
+      return check_by_ranges(check, run, static_cast<std::uint64_t>(position), size);
+  }
   BlockReader reader(check.fd);
   Block& first = slot_of(0).block;
   if (!reader.next(input_of(0), first)) return end_of(check, reader);

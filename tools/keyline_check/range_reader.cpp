@@ -1,0 +1,73 @@
+#include "tools/keyline_check/range_reader.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace keyline_check {
+namespace {
+
+// Reads until `want` bytes, the end of the file or an error; the bytes read, or -1.
+long read_at(int fd, char* into, std::size_t want, std::uint64_t offset) {
+  std::size_t got = 0;
+  while (got < want) {
+    const ssize_t count = ::pread(fd, into + got, want - got, static_cast<off_t>(offset + got));
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) return -1;
+    if (count == 0) break;
+    got += static_cast<std::size_t>(count);
+  }
+  return static_cast<long>(got);
+}
+
+}  // namespace
+
+RangeBlock read_range(int fd, std::uint64_t input_start, std::uint64_t index, std::uint64_t file_size,
+                      std::span<char> buffer) {
+  const std::uint64_t begin = input_start + index * range_size;
+  const std::uint64_t end = begin + range_size < file_size ? begin + range_size : file_size;
+  RangeBlock range;
+  range.start = range.end = begin;
+  // The byte before the range tells whether a line starts at its first byte.
+  const std::uint64_t from = begin == input_start ? begin : begin - 1;
+  const long got = read_at(fd, buffer.data(), end - from + range_margin, from);
+  if (got < 0) return range;
+  const char* bytes = buffer.data();
+  const auto held = static_cast<std::size_t>(got);
+  const auto at = [from](std::uint64_t offset) { return static_cast<std::size_t>(offset - from); };
+
+  // The first line that starts in the range starts after the first newline from the byte
+  // before it; with none up to the range's last byte, no line starts in the range.
+  std::size_t first = 0;
+  if (begin > input_start) {
+    const std::size_t searched = at(end) < held ? at(end) : held;
+    const void* newline = std::memchr(bytes, '\n', searched);
+    first = newline != nullptr ? static_cast<std::size_t>(static_cast<const char*>(newline) - bytes) + 1 : searched;
+  }
+  range.start = from + first;
+  if (range.start >= end || first >= held) {
+    range.end = range.start;
+    range.block.text = {};
+    range.cut = true;
+    return range;
+  }
+  // The last line that starts in the range ends at the first newline from its last byte.
+  const std::size_t last_byte = at(end) - 1;
+  const void* newline =
+      last_byte < held ? std::memchr(bytes + last_byte, '\n', held - last_byte) : nullptr;
+  std::size_t after = 0;
+  if (newline != nullptr) {
+    after = static_cast<std::size_t>(static_cast<const char*>(newline) - bytes) + 1;
+  } else if (held < end - from + range_margin) {
+    after = held;  // the end of the file: its last line has no newline
+  } else {
+    return range;  // a line longer than the margin: read on in order
+  }
+  range.block.text = {bytes + first, after - first};
+  range.end = from + after;
+  range.cut = true;
+  return range;
+}
+
+}  // namespace keyline_check

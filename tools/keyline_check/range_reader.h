@@ -1,0 +1,32 @@
+#pragma once
+// Reading a regular file from many threads at once: the file is cut into ranges of bytes,
+// and a range's block is the whole lines that start in it, read with pread on their own,
+// in any order. Reading is then no longer one thread's work. A range whose lines cannot be
+// cut this way (its last line runs on past what its buffer holds, or a read fails) says
+// so, and the file is read on from there in order, as a pipe is.
+
+#include <cstdint>
+#include <span>
+
+#include "tools/keyline_check/block_reader.h"
+
+namespace keyline_check {
+
+// The bytes a range's last line may run on past the range and still be cut here.
+inline constexpr std::size_t range_margin = block_size / 8;
+// The bytes of one range: with the byte before it and the margin, it fits a block buffer.
+inline constexpr std::size_t range_size = block_size - range_margin - 1;
+
+struct RangeBlock {
+  Block block;              // the whole lines that start in the range, each with its newline
+  std::uint64_t start = 0;  // where the block's first line starts in the file
+  std::uint64_t end = 0;    // the file offset just after the block; the next block starts there
+  bool cut = false;         // false: not read whole, the file must be read on in order from `start`
+};
+
+// The block of range `index` of the input, which runs from offset `input_start` of a file
+// of `file_size` bytes; read into `buffer` (block_size bytes).
+RangeBlock read_range(int fd, std::uint64_t input_start, std::uint64_t index, std::uint64_t file_size,
+                      std::span<char> buffer);
+
+}  // namespace keyline_check
