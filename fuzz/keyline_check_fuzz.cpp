@@ -5,7 +5,8 @@
 // block boundaries and outgrow blocks often.
 //
 // The first byte chooses the run: bit 0 --compute, bit 1 JSON, bit 2 --quiet, bit 3
-// worker threads, bits 4-7 the scheme and the chunk sizes' scale.
+// worker threads, bits 4-7 the scheme, and bits 6-7 also the chunk sizes' scale, or (both
+// set) a regular file instead of a pipe, which the workers read range by range.
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -67,6 +68,30 @@ void reference_run(std::string_view bytes, keyline::Scheme scheme, const ReportS
   messages.flush();
 }
 
+void check_and_summarize(int input, keyline::Scheme scheme, const ReportSettings& settings, std::size_t workers,
+                         int out_fd, int messages_fd) {
+  OutputBuffer out(out_fd, out_area);
+  OutputBuffer messages(messages_fd, messages_area);
+  Report report(settings, out, messages);
+  report.begin_file("f");
+  Progress progress(false, "f", 0, messages);
+  const FileEnd end = check_file({input, "f", scheme, settings, workers, report, out, messages, progress});
+  FUZZ_CHECK(end == FileEnd::read_whole);
+  FUZZ_CHECK(out.flush());
+  write_summary(report, messages, settings);
+  messages.flush();
+}
+
+void tool_run_on_file(std::string_view bytes, keyline::Scheme scheme, const ReportSettings& settings,
+                      std::size_t workers, int out_fd, int messages_fd) {
+  const int input = ::memfd_create("tool-input", 0);
+  FUZZ_CHECK(input >= 0);
+  FUZZ_CHECK(::write(input, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()));
+  FUZZ_CHECK(::lseek(input, 0, SEEK_SET) == 0);
+  check_and_summarize(input, scheme, settings, workers, out_fd, messages_fd);
+  ::close(input);
+}
+
 void tool_run(std::string_view bytes, std::size_t chunk_scale, keyline::Scheme scheme,
               const ReportSettings& settings, std::size_t workers, int out_fd, int messages_fd) {
   int pipe_ends[2];
@@ -83,18 +108,9 @@ void tool_run(std::string_view bytes, std::size_t chunk_scale, keyline::Scheme s
     }
     ::close(write_end);
   });
-  OutputBuffer out(out_fd, out_area);
-  OutputBuffer messages(messages_fd, messages_area);
-  Report report(settings, out, messages);
-  report.begin_file("f");
-  Progress progress(false, "f", 0, messages);
-  const FileEnd end = check_file({pipe_ends[0], "f", scheme, settings, workers, report, out, messages, progress});
+  check_and_summarize(pipe_ends[0], scheme, settings, workers, out_fd, messages_fd);
   writer.join();
   ::close(pipe_ends[0]);
-  FUZZ_CHECK(end == FileEnd::read_whole);
-  FUZZ_CHECK(out.flush());
-  write_summary(report, messages, settings);
-  messages.flush();
 }
 
 }  // namespace
@@ -113,7 +129,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int files[4] = {::memfd_create("tool-out", 0), ::memfd_create("tool-messages", 0),
                         ::memfd_create("reference-out", 0), ::memfd_create("reference-messages", 0)};
   for (int fd : files) FUZZ_CHECK(fd >= 0);
-  tool_run(bytes, chunk_scale, scheme, settings, workers, files[0], files[1]);
+  if ((choice >> 6) == 3) {
+    tool_run_on_file(bytes, scheme, settings, workers, files[0], files[1]);
+  } else {
+    tool_run(bytes, chunk_scale, scheme, settings, workers, files[0], files[1]);
+  }
   reference_run(bytes, scheme, settings, files[2], files[3]);
   FUZZ_CHECK(contents_of(files[0]) == contents_of(files[2]));
   FUZZ_CHECK(contents_of(files[1]) == contents_of(files[3]));
