@@ -52,9 +52,10 @@ pin() { if command -v taskset > /dev/null; then echo "taskset -c $1 "; fi; }
 echo "$lines keylines of 16 characters ($(( $(stat -c %s "$passing") / 1000000 )) MB), scheme $scheme," \
      "${#cpus[@]} CPUs allowed, median of $runs runs"
 
-# Name and command of each measurement; wc -l on the same file stands beside each.
-names=() commands=() baselines=()
-add() { names+=("$1"); commands+=("$2"); baselines+=("$3"); }
+# Name and command of each measurement; wc -l on the same file stands beside each. A
+# command may have a step before it that is not timed.
+names=() commands=() baselines=() preparations=()
+add() { names+=("$1"); commands+=("$2"); baselines+=("$3"); preparations+=("${4:-:}"); }
 count_passing="wc -l $passing > /dev/null"
 count_half="wc -l $half > /dev/null"
 count_data="wc -l $data > /dev/null"
@@ -66,13 +67,17 @@ if [ -n "$two_cpus" ]; then
   add "--quiet, 2 CPUs" "$(pin "$two_cpus")$tool --quiet -s $scheme $passing > /dev/null 2>&1" "$count_passing"
 fi
 add "--quiet, all ${#cpus[@]} CPUs" "$tool --quiet -s $scheme $passing > /dev/null 2>&1" "$count_passing"
-add "half failing, report to a file" "$tool -s $scheme $half > $work/report.txt 2>&1 || true" "$count_half"
+# The last run's report is removed first: truncating a file of some hundred megabytes as
+# the shell opens it would be timed with the tool.
+add "half failing, report to a file" "$tool -s $scheme $half > $work/report.txt 2>&1 || true" "$count_half" \
+    "rm -f $work/report.txt"
 add "--format json" "$tool --format json -s $scheme $passing > /dev/null 2>&1" "$count_passing"
 add "--compute" "$tool --compute -s $scheme $data > /dev/null 2>&1" "$count_data"
 
 for ((i = 0; i < ${#commands[@]}; i++)); do eval "${commands[i]}"; done  # a warm-up round
 for ((run = 0; run < runs; run++)); do
   for ((i = 0; i < ${#commands[@]}; i++)); do
+    eval "${preparations[i]}"
     start=$(date +%s%N)
     eval "${commands[i]}"
     end=$(date +%s%N)

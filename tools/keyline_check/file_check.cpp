@@ -21,13 +21,15 @@
 namespace keyline_check {
 namespace {
 
-// The block ring: the main thread reads blocks into it, a worker counts a block's lines,
-// learns from the blocks before it where its lines' numbers start, and reports the block
-// into the block's own output and message areas, and the main thread writes the areas
-// out in file order. The main thread only reads: with every CPU at work, reading is what
-// the run waits for. Memory is the ring's, whatever the input.
+// The block ring: blocks are read into it (by the workers themselves, range by range, from
+// a regular file; by the main thread from a pipe), a worker counts a block's lines, learns
+// from the blocks before it where its lines' numbers start, and reports the block into the
+// block's own output and message areas, and the main thread writes the areas out in file
+// order. The main thread neither counts nor verifies: with every CPU at work, reading is
+// what a run waits for. Memory is the ring's, whatever the input.
 constexpr std::size_t block_count = max_workers + 4;  // enough filled ahead to keep all busy
-// Three times the input: a --quiet run, or a full text report of 16-character keylines,
+// Three times a block buffer, and twelve or more times a block of input when every line is
+// reported (input_size_for): a --quiet run, or a full report of 16-character keylines,
 // fits; a block whose reports do not fit has its last lines reported by the main thread.
 constexpr std::size_t block_output_size = 3 * block_size;
 constexpr std::size_t block_message_size = 4096;  // verification writes no messages
@@ -68,15 +70,16 @@ struct Ring {
   bool stop = false;     // no more blocks will come
   bool abandon = false;  // the output failed: leave the blocks not begun
   FileRun run{};
+  // How much of each block buffer a block of lines read in order fills.
+  std::size_t input_size = block_size;
   // Where the ranges are read from, for a regular file read by ranges.
-  int fd = -1;
-  std::uint64_t input_start = 0;
-  std::uint64_t file_size = 0;
+  Ranges ranges{-1, 0, 0, largest_range};
 };
 Ring ring;
 
 Slot& slot_of(std::uint64_t sequence) { return slots[sequence % block_count]; }
-std::span<char> input_of(std::uint64_t sequence) { return block_input[sequence % block_count]; }
+std::span<char> block_buffer_of(std::uint64_t sequence) { return block_input[sequence % block_count]; }
+std::span<char> input_of(std::uint64_t sequence) { return block_buffer_of(sequence).first(ring.input_size); }
 
 std::uint64_t lines_in(const Block& block);
 
@@ -113,7 +116,7 @@ void* worker(void*) {
     }
     Slot& slot = slot_of(sequence);
     if (slot.range_index) {
-      slot.range = read_range(ring.fd, ring.input_start, *slot.range_index, ring.file_size, input_of(sequence));
+      slot.range = read_range(ring.ranges, *slot.range_index, block_buffer_of(sequence));
       // A range not cut into lines has none; the main thread reads on in order from it.
       slot.block = slot.range.cut ? slot.range.block : Block{};
     }
@@ -285,13 +288,11 @@ FileEnd check_by_ranges(const FileCheck& check, const FileRun& run, std::uint64_
   prepare_ring(check, run);
   {
     std::lock_guard lock(ring.mutex);
-    ring.fd = check.fd;
-    ring.input_start = input_start;
-    ring.file_size = file_size;
+    ring.ranges = {check.fd, input_start, file_size, ring.input_size < largest_range ? ring.input_size : largest_range};
   }
   Workers workers;
   workers.start(check.workers);
-  const std::uint64_t ranges = workers.count == 0 ? 0 : (file_size - input_start + range_size - 1) / range_size;
+  const std::uint64_t ranges = workers.count == 0 ? 0 : ring.ranges.count();
   std::uint64_t written = 0;             // blocks before this one are written
   std::uint64_t read_on_from = input_start;  // just after the last block written
   InOrder in_order;
@@ -334,6 +335,11 @@ FileEnd check_by_ranges(const FileCheck& check, const FileRun& run, std::uint64_
 
 }  // namespace
 
+std::size_t input_size_for(const ReportSettings& settings) {
+  if (settings.silent || (settings.quiet && settings.mode == Mode::verify)) return block_size;
+  return settings.format == Format::json ? block_size / 8 : block_size / 4;
+}
+
 std::size_t workers_for(std::size_t cpus) {
   if (cpus <= 1) return 0;
   return cpus < max_workers ? cpus : max_workers;
@@ -341,6 +347,10 @@ std::size_t workers_for(std::size_t cpus) {
 
 FileEnd check_file(const FileCheck& check) {
   const FileRun run{check.scheme, check.settings.mode, check.name};
+  {
+    std::lock_guard lock(ring.mutex);
+    ring.input_size = input_size_for(check.settings);
+  }
   // A regular file larger than a block is read by the workers themselves.
   struct stat status {};
   if (check.workers > 0 && check.settings.mode == Mode::verify && ::fstat(check.fd, &status) == 0 &&

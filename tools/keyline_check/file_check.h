@@ -32,6 +32,11 @@ enum class FileEnd { read_whole, read_error, output_error };
 // caller, which stops.
 FileEnd check_file(const FileCheck& check);
 
+// How much of a block buffer a block of input takes: all of it when few lines are
+// reported, less when every line's report is several times the line, so that a block's
+// reports fit its output area and its worker writes them all.
+std::size_t input_size_for(const ReportSettings& settings);
+
 // Workers for a run on `cpus` CPUs: none on one, since the main thread then does it all,
 // else one for each CPU, at most max_workers. The main thread mostly waits for reads and
 // for workers, so it takes no CPU of its own.

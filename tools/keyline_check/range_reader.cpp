@@ -23,15 +23,15 @@ long read_at(int fd, char* into, std::size_t want, std::uint64_t offset) {
 
 }  // namespace
 
-RangeBlock read_range(int fd, std::uint64_t input_start, std::uint64_t index, std::uint64_t file_size,
-                      std::span<char> buffer) {
-  const std::uint64_t begin = input_start + index * range_size;
-  const std::uint64_t end = begin + range_size < file_size ? begin + range_size : file_size;
+RangeBlock read_range(const Ranges& ranges, std::uint64_t index, std::span<char> buffer) {
+  const std::uint64_t input_start = ranges.start;
+  const std::uint64_t begin = input_start + index * ranges.range_size;
+  const std::uint64_t end = begin + ranges.range_size < ranges.file_size ? begin + ranges.range_size : ranges.file_size;
   RangeBlock range;
   range.start = range.end = begin;
   // The byte before the range tells whether a line starts at its first byte.
   const std::uint64_t from = begin == input_start ? begin : begin - 1;
-  const long got = read_at(fd, buffer.data(), end - from + range_margin, from);
+  const long got = read_at(ranges.fd, buffer.data(), end - from + range_margin, from);
   if (got < 0) return range;
   const char* bytes = buffer.data();
   const auto held = static_cast<std::size_t>(got);

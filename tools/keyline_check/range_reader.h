@@ -14,8 +14,8 @@ namespace keyline_check {
 
 // The bytes a range's last line may run on past the range and still be cut here.
 inline constexpr std::size_t range_margin = block_size / 8;
-// The bytes of one range: with the byte before it and the margin, it fits a block buffer.
-inline constexpr std::size_t range_size = block_size - range_margin - 1;
+// The most bytes of one range: with the byte before it and the margin, it fits a block buffer.
+inline constexpr std::size_t largest_range = block_size - range_margin - 1;
 
 struct RangeBlock {
   Block block;              // the whole lines that start in the range, each with its newline
@@ -24,9 +24,18 @@ struct RangeBlock {
   bool cut = false;         // false: not read whole, the file must be read on in order from `start`
 };
 
-// The block of range `index` of the input, which runs from offset `input_start` of a file
-// of `file_size` bytes; read into `buffer` (block_size bytes).
-RangeBlock read_range(int fd, std::uint64_t input_start, std::uint64_t index, std::uint64_t file_size,
-                      std::span<char> buffer);
+// Where the ranges of one input lie: from offset `start` of a file of `file_size` bytes,
+// `range_size` bytes each (at most largest_range).
+struct Ranges {
+  int fd;
+  std::uint64_t start;
+  std::uint64_t file_size;
+  std::uint64_t range_size;
+
+  std::uint64_t count() const { return (file_size - start + range_size - 1) / range_size; }
+};
+
+// The block of range `index`, read into `buffer` (block_size bytes).
+RangeBlock read_range(const Ranges& ranges, std::uint64_t index, std::span<char> buffer);
 
 }  // namespace keyline_check
