@@ -45,7 +45,7 @@ bool is_supported(Path path) noexcept {
     case Path::sse4: return __builtin_cpu_supports("sse4.2") != 0 && __builtin_cpu_supports("popcnt") != 0;
     case Path::avx2:
       return __builtin_cpu_supports("avx2") != 0 && __builtin_cpu_supports("bmi") != 0 &&
-             __builtin_cpu_supports("popcnt") != 0;
+             __builtin_cpu_supports("bmi2") != 0 && __builtin_cpu_supports("popcnt") != 0;
 #else
     case Path::sse4:
     case Path::avx2: return false;
