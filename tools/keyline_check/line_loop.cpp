@@ -10,6 +10,28 @@ namespace {
 // Lines given to the kernel at a time: its outcomes and line ends stay in the cache.
 constexpr std::size_t kernel_lines = 1024;
 
+// Whether every line passed and fits the field (the tool's rule of 16 bytes counts
+// trailing spaces as well). Most often all of them do, and then they need nothing more
+// than their count: this asks it of the whole lot at once, without a branch a line.
+bool all_passed_and_fit(const keyline::Outcome* outcomes, const std::size_t* ends, std::size_t count) {
+  static_assert(sizeof(keyline::Outcome) == 1);
+  std::uint64_t any_other = 0;  // eight outcomes at a time
+  std::size_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    std::uint64_t eight = 0;
+    std::memcpy(&eight, outcomes + i, 8);
+    any_other |= eight;
+  }
+  for (; i < count; ++i) any_other |= static_cast<std::uint64_t>(outcomes[i]);
+  std::size_t longest = ends[0];
+  for (std::size_t i = 1; i < count; ++i) {
+    const std::size_t length = ends[i] - ends[i - 1] - 1;
+    longest = length > longest ? length : longest;
+  }
+  static_assert(static_cast<unsigned>(keyline::Outcome::passed) == 0);
+  return any_other == 0 && longest <= keyline::keyline_width;
+}
+
 LinesDone verify_lines(const FileRun& run, std::string_view text, std::size_t from, std::uint64_t first_line,
                        Report& report) {
   keyline::Outcome outcomes[kernel_lines];
@@ -20,6 +42,12 @@ LinesDone verify_lines(const FileRun& run, std::string_view text, std::size_t fr
     const std::string_view rest = text.substr(offset);
     const keyline::LinesVerified verified = keyline::verify_lines(run.scheme, rest, outcomes, ends, kernel_lines);
     const bool records_passed = report.records_passed_lines();
+    if (!records_passed && verified.lines > 0 && all_passed_and_fit(outcomes, ends, verified.lines)) {
+      report.count_passed(verified.lines);
+      number += verified.lines;
+      offset += verified.bytes;
+      continue;
+    }
     std::uint64_t passed = 0;  // counted here, not in memory line by line
     std::size_t start = 0;
     for (std::size_t i = 0; i < verified.lines; ++i) {
