@@ -24,7 +24,7 @@ bool all_passed_and_fit(const keyline::Outcome* outcomes, const std::size_t* end
   }
   for (; i < count; ++i) any_other |= static_cast<std::uint64_t>(outcomes[i]);
   std::size_t longest = ends[0];
-  for (std::size_t i = 1; i < count; ++i) {
+  for (i = 1; i < count; ++i) {
     const std::size_t length = ends[i] - ends[i - 1] - 1;
     longest = length > longest ? length : longest;
   }
