@@ -138,6 +138,14 @@ TEST(KeylineCheckText, QuietReportsOnlyTheLinesThatDoNotPass) {
   const auto run = scratch.run({"--quiet", "--scheme=mod10"}, "79927398714\n79927398713\n12345674\n\n");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(lines_of(run.out), (std::vector<std::string>{"-:2: 79927398713 4 invalid-check-digit", "-:4:  - blank"}));
+
+  // Among lines that all pass, one that a trailing space makes longer than the field.
+  std::string passing;
+  for (int i = 0; i < 3000; ++i) passing += "79927398714\n";
+  const std::string sixteen = complete(keyline::Scheme::mod10_standard, "N9N9N9N9N9N9N9N");
+  const auto among = scratch.run({"-q", "-s", "mod10"}, passing + sixteen + " \n" + passing);
+  EXPECT_EQ(among.status, 1);
+  EXPECT_EQ(lines_of(among.out), std::vector<std::string>{"-:3001: " + sixteen + "... - too-long"});
 }
 
 // A line longer than the tool's read buffer is measured, not held, and the lines after it
