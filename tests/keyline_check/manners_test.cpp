@@ -183,6 +183,14 @@ TEST(KeylineCheckManners, FileReadInRangesGivesWhatAPipeGives) {
   const auto file = scratch.shell("\"$TOOL\" -q -s mod10 \"$SCRATCH/short\"");
   EXPECT_EQ(file.status, 0);
   EXPECT_NE(file.err.find("1500000 lines: 1500000 passed"), std::string::npos) << file.err;
+  // Two lines that fail among ranges that all pass keep their numbers.
+  short_lines[2 * 700000] = '1';
+  short_lines[2 * 1400000] = '1';
+  const std::string path = scratch.file("short", short_lines);
+  const auto two = scratch.run({"-q", "-s", "mod10", path});
+  EXPECT_EQ(two.status, 1);
+  EXPECT_EQ(lines_of(two.out), (std::vector<std::string>{path + ":700001: 1 0 invalid-check-digit",
+                                                         path + ":1400001: 1 0 invalid-check-digit"}));
 }
 
 }  // namespace

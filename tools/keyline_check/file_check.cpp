@@ -45,6 +45,7 @@ struct Slot {
   RangeBlock range;
   std::uint64_t line_count = 0;  // counted by its worker
   bool counted = false;
+  bool all_passed = false;  // and the run reports no passed line: nothing more to do
   std::uint64_t first_line = 0;  // known once every block before it is counted
   bool numbered = false;
   LinesDone done{};
@@ -88,7 +89,14 @@ std::uint64_t lines_in(const Block& block);
 // taken in file order and counting waits for nothing, so each wait ends. False when the
 // run is abandoned meanwhile.
 bool number_lines(Slot& slot) {
-  const std::uint64_t count = lines_in(slot.block);
+  // Where no passed line is reported, verifying first counts the lines of a block that
+  // all pass (most blocks, most often) in the same pass.
+  const std::optional<std::uint64_t> all_passed =
+      ring.run.mode == Mode::verify && !slot.report->records_passed_lines()
+          ? lines_if_all_pass(ring.run.scheme, slot.block)
+          : std::nullopt;
+  slot.all_passed = all_passed.has_value();
+  const std::uint64_t count = all_passed ? *all_passed : lines_in(slot.block);
   std::unique_lock lock(ring.mutex);
   slot.line_count = count;
   slot.counted = true;
@@ -124,7 +132,12 @@ void* worker(void*) {
     slot.out->clear();
     slot.messages->clear();
     slot.report->clear_counts();
-    slot.done = check_lines(ring.run, slot.block, 0, slot.first_line, *slot.report);
+    if (slot.all_passed) {
+      slot.report->count_passed(slot.line_count);
+      slot.done = {slot.block.text.size(), slot.line_count};
+    } else {
+      slot.done = check_lines(ring.run, slot.block, 0, slot.first_line, *slot.report);
+    }
     {
       std::lock_guard lock(ring.mutex);
       slot.finished = true;

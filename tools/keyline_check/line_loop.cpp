@@ -1,6 +1,7 @@
 #include "tools/keyline_check/line_loop.h"
 
 #include <cstring>
+#include <optional>
 
 #include "tools/keyline_check/line_check.h"
 
@@ -15,6 +16,7 @@ constexpr std::size_t kernel_lines = 1024;
 // than their count: this asks it of the whole lot at once, without a branch a line.
 bool all_passed_and_fit(const keyline::Outcome* outcomes, const std::size_t* ends, std::size_t count) {
   static_assert(sizeof(keyline::Outcome) == 1);
+  if (count == 0) return true;
   std::uint64_t any_other = 0;  // eight outcomes at a time
   std::size_t i = 0;
   for (; i + 8 <= count; i += 8) {
@@ -32,6 +34,25 @@ bool all_passed_and_fit(const keyline::Outcome* outcomes, const std::size_t* end
   return any_other == 0 && longest <= keyline::keyline_width;
 }
 
+}  // namespace
+
+std::optional<std::uint64_t> lines_if_all_pass(keyline::Scheme scheme, const Block& block) {
+  if (block.is_long_line) return std::nullopt;
+  keyline::Outcome outcomes[kernel_lines];
+  std::size_t ends[kernel_lines];
+  std::string_view rest = block.text;
+  std::uint64_t lines = 0;
+  while (!rest.empty()) {
+    const keyline::LinesVerified verified = keyline::verify_lines(scheme, rest, outcomes, ends, kernel_lines);
+    if (!all_passed_and_fit(outcomes, ends, verified.lines)) return std::nullopt;
+    lines += verified.lines;
+    rest.remove_prefix(verified.bytes);
+  }
+  return lines;
+}
+
+namespace {
+
 LinesDone verify_lines(const FileRun& run, std::string_view text, std::size_t from, std::uint64_t first_line,
                        Report& report) {
   keyline::Outcome outcomes[kernel_lines];
@@ -42,7 +63,7 @@ LinesDone verify_lines(const FileRun& run, std::string_view text, std::size_t fr
     const std::string_view rest = text.substr(offset);
     const keyline::LinesVerified verified = keyline::verify_lines(run.scheme, rest, outcomes, ends, kernel_lines);
     const bool records_passed = report.records_passed_lines();
-    if (!records_passed && verified.lines > 0 && all_passed_and_fit(outcomes, ends, verified.lines)) {
+    if (!records_passed && all_passed_and_fit(outcomes, ends, verified.lines)) {
       report.count_passed(verified.lines);
       number += verified.lines;
       offset += verified.bytes;

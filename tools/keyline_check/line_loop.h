@@ -5,6 +5,7 @@
 // at one by one, for the tool's own kinds of line and the check character to show.
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "keyline/keyline.h"
@@ -25,6 +26,11 @@ struct LinesDone {
   std::size_t bytes;
   std::uint64_t lines;
 };
+
+// The number of the block's lines when every one of them passes and fits the field, so
+// that a run which reports no passed line has nothing more to do with the block; none as
+// soon as a line does not. Needs no line numbers.
+std::optional<std::uint64_t> lines_if_all_pass(keyline::Scheme scheme, const Block& block);
 
 // Reports the lines of block.text from byte `from` on, numbered from first_line, until the
 // block ends, a report that only gathers has no room for another record, or the output
