@@ -27,14 +27,9 @@
 extern char** environ;
 
 namespace {
+using batch_test::count_of;
 using batch_test::lines_of;
 using batch_test::Scratch;
-
-std::size_t count_of(const std::string& text, const std::string& part) {
-  std::size_t count = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
-  return count;
-}
 
 // Standard input fails with EIO after `limit` bytes.
 std::vector<std::string> failing_read_after(std::size_t limit) {

@@ -21,6 +21,28 @@ std::string read_all(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// Runs a program with standard input from `input`, its output gathered in the folder.
+ToolRun run_child(char* const* argv, char* const* envp, const std::string& input, const std::string& folder) {
+  const std::string out = folder + "/.stdout";
+  const std::string err = folder + "/.stderr";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  pid_t child = 0;
+  ToolRun result{-1, {}, {}};
+  if (posix_spawn(&child, argv[0], &actions, nullptr, argv, envp) == 0) {
+    int wait_status = 0;
+    ::waitpid(child, &wait_status, 0);
+    if (WIFEXITED(wait_status)) result.status = WEXITSTATUS(wait_status);
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  result.out = read_all(out);
+  result.err = read_all(err);
+  return result;
+}
+
 }  // namespace
 
 Scratch::Scratch() {
@@ -40,16 +62,10 @@ std::string Scratch::file(const std::string& name, const std::string& bytes) con
   return path;
 }
 
+
 ToolRun Scratch::run(const std::vector<std::string>& arguments, const std::string& input,
                      const std::vector<std::string>& environment) const {
   const std::string in = file(".stdin", input);
-  const std::string out = folder_ + "/.stdout";
-  const std::string err = folder_ + "/.stderr";
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
 
   std::vector<std::string> argv_strings{KEYLINE_CHECK_PATH};
   argv_strings.insert(argv_strings.end(), arguments.begin(), arguments.end());
@@ -63,40 +79,21 @@ ToolRun Scratch::run(const std::vector<std::string>& arguments, const std::strin
   for (std::string& variable : environment_strings) envp.push_back(variable.data());
   envp.push_back(nullptr);
 
-  pid_t child = 0;
-  ToolRun result{-1, {}, {}};
-  if (posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
-    int wait_status = 0;
-    ::waitpid(child, &wait_status, 0);
-    if (WIFEXITED(wait_status)) result.status = WEXITSTATUS(wait_status);
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  result.out = read_all(out);
-  result.err = read_all(err);
-  return result;
+  return run_child(argv.data(), envp.data(), in, folder_);
 }
 
 ToolRun Scratch::shell(const std::string& command) const {
-  ToolRun result{-1, {}, {}};
-  const std::string out = folder_ + "/.stdout";
-  const std::string err = folder_ + "/.stderr";
-  const std::string script = "TOOL='" KEYLINE_CHECK_PATH "' SCRATCH='" + folder_ + "'; " + command;
-  const char* argv[] = {"/bin/sh", "-c", script.c_str(), nullptr};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  pid_t child = 0;
-  if (posix_spawn(&child, argv[0], &actions, nullptr, const_cast<char* const*>(argv), environ) == 0) {
-    int wait_status = 0;
-    ::waitpid(child, &wait_status, 0);
-    if (WIFEXITED(wait_status)) result.status = WEXITSTATUS(wait_status);
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  result.out = read_all(out);
-  result.err = read_all(err);
-  return result;
+  std::string script = "TOOL='" KEYLINE_CHECK_PATH "' SCRATCH='" + folder_ + "'; " + command;
+  std::string shell_path = "/bin/sh";
+  std::string dash_c = "-c";
+  char* argv[] = {shell_path.data(), dash_c.data(), script.data(), nullptr};
+  return run_child(argv, environ, "/dev/null", folder_);
+}
+
+std::size_t count_of(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
 }
 
 std::vector<std::string> lines_of(const std::string& text) {

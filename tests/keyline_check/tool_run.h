@@ -2,6 +2,7 @@
 // Runs keyline-check as a child process on files in a scratch folder and gathers what it
 // wrote and its exit status.
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,9 @@ class Scratch {
  private:
   std::string folder_;
 };
+
+// How often `part` stands in the text.
+std::size_t count_of(const std::string& text, const std::string& part);
 
 // The lines of a text, without their newlines.
 std::vector<std::string> lines_of(const std::string& text);
