@@ -5,17 +5,47 @@
 
 #include "tools/keyline_check/line_check.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace keyline_check {
 namespace {
 
 // Lines given to the kernel at a time: its outcomes and line ends stay in the cache.
 constexpr std::size_t kernel_lines = 1024;
 
+// Whether the lines are all no longer than the field, from their ends: no end stands
+// more than the field and a newline after the one before it. Two ends at a time where
+// SSE2 is there (every x86-64).
+bool all_fit(const std::size_t* ends, std::size_t count) {
+  constexpr std::size_t farthest = keyline::keyline_width + 1;
+  if (ends[0] > keyline::keyline_width) return false;
+  std::size_t i = 1;
+#if defined(__SSE2__)
+  static_assert(sizeof(std::size_t) == 8);
+  // A gap beyond the farthest leaves gap - (farthest + 1) without its sign bit.
+  const __m128i nearest_too_far = _mm_set1_epi64x(static_cast<long long>(farthest + 1));
+  __m128i too_far = _mm_setzero_si128();
+  for (; i + 2 <= count; i += 2) {
+    const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ends + i));
+    const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ends + i - 1));
+    too_far = _mm_or_si128(too_far, _mm_andnot_si128(_mm_sub_epi64(_mm_sub_epi64(here, before), nearest_too_far),
+                                                     _mm_set1_epi64x(-1)));
+  }
+  if ((_mm_movemask_pd(_mm_castsi128_pd(too_far)) & 3) != 0) return false;
+#endif
+  for (; i < count; ++i)
+    if (ends[i] - ends[i - 1] > farthest) return false;
+  return true;
+}
+
 // Whether every line passed and fits the field (the tool's rule of 16 bytes counts
 // trailing spaces as well). Most often all of them do, and then they need nothing more
 // than their count: this asks it of the whole lot at once, without a branch a line.
 bool all_passed_and_fit(const keyline::Outcome* outcomes, const std::size_t* ends, std::size_t count) {
   static_assert(sizeof(keyline::Outcome) == 1);
+  static_assert(static_cast<unsigned>(keyline::Outcome::passed) == 0);
   if (count == 0) return true;
   std::uint64_t any_other = 0;  // eight outcomes at a time
   std::size_t i = 0;
@@ -25,13 +55,7 @@ bool all_passed_and_fit(const keyline::Outcome* outcomes, const std::size_t* end
     any_other |= eight;
   }
   for (; i < count; ++i) any_other |= static_cast<std::uint64_t>(outcomes[i]);
-  std::size_t longest = ends[0];
-  for (i = 1; i < count; ++i) {
-    const std::size_t length = ends[i] - ends[i - 1] - 1;
-    longest = length > longest ? length : longest;
-  }
-  static_assert(static_cast<unsigned>(keyline::Outcome::passed) == 0);
-  return any_other == 0 && longest <= keyline::keyline_width;
+  return any_other == 0 && all_fit(ends, count);
 }
 
 }  // namespace
