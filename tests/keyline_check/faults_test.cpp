@@ -160,7 +160,9 @@ int threads_of(pid_t process) {
 // Started with an affinity mask of some CPUs and fed a large input through a pipe that
 // stays open, the tool runs no more threads than the mask allows workers for.
 TEST(KeylineCheckThreads, ThreadCountFollowsTheAffinityMask) {
-  const std::size_t cpus = std::thread::hardware_concurrency();
+  // The test's own CPUs stand for what a quota allows; a test run pinned to one CPU cannot
+  // tell a second one from a quota.
+  const std::size_t cpus = keyline_check::usable_cpus();
   for (const std::string& mask : {std::string("0"), std::string("0,1")}) {
     if (mask == "0,1" && cpus < 2) continue;
     SCOPED_TRACE("taskset -c " + mask);
