@@ -3,6 +3,7 @@
 #include <getopt.h>
 
 #include <optional>
+#include <string_view>
 
 namespace keyline_check {
 namespace {
@@ -13,6 +14,20 @@ Options usage_error(Options options, std::string_view problem, std::string_view 
   options.detail = detail;
   return options;
 }
+
+// The names of the schemes as the help and the messages give them, held to the keyline
+// library's table of schemes when compiling.
+#define SCHEME_CHOICES "mod10, mod10-reverse, mod21"
+constexpr bool names_every_scheme(std::string_view choices) {
+  for (const keyline::SchemeNames& entry : keyline::schemes) {
+    if (choices.substr(0, entry.name.size()) != entry.name) return false;
+    choices.remove_prefix(entry.name.size());
+    if (!choices.empty() && choices.substr(0, 2) != ", ") return false;
+    choices.remove_prefix(choices.empty() ? 0 : 2);
+  }
+  return choices.empty();
+}
+static_assert(names_every_scheme(SCHEME_CHOICES));
 
 enum LongOnly : int { format_option = 256, status_option, version_option };
 
@@ -34,7 +49,7 @@ const char usage_text[] =
     "Verify keylines, one per line, from each FILE or standard input (FILE \"-\" too).\n"
     "Each line gets one report: FILE:LINE: KEYLINE CHECK OUTCOME.\n"
     "\n"
-    "  -s, --scheme SCHEME  mod10, mod10-reverse or mod21 (required)\n"
+    "  -s, --scheme SCHEME  " SCHEME_CHOICES " (required)\n"
     "  -c, --compute        take each line as a data part and print the complete keyline\n"
     "  -q, --quiet          report only the lines that do not pass\n"
     "      --status         print nothing: the exit status tells\n"
@@ -62,7 +77,7 @@ Options parse_options(int argc, char** argv) {
     switch (option) {
       case 's': {
         const std::optional<keyline::Scheme> scheme = keyline::scheme_from_name(::optarg);
-        if (!scheme) return usage_error(options, "unknown scheme (mod10, mod10-reverse, mod21)", ::optarg);
+        if (!scheme) return usage_error(options, "unknown scheme (" SCHEME_CHOICES ")", ::optarg);
         options.scheme = *scheme;
         scheme_given = true;
         break;
