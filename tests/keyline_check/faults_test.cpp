@@ -29,6 +29,7 @@ extern char** environ;
 namespace {
 using batch_test::count_of;
 using batch_test::lines_of;
+using batch_test::same_report;
 using batch_test::Scratch;
 
 // Standard input fails with EIO after `limit` bytes.
@@ -70,6 +71,23 @@ TEST(KeylineCheckFaults, ReadErrorInMidLineGivesTheFragmentNoVerdict) {
   EXPECT_EQ(long_line.status, 2);
   EXPECT_EQ(lines_of(long_line.out), std::vector<std::string>{"-:1: 12345674 4 passed"});
   EXPECT_EQ(count_of(long_line.err, "Input/output error"), 1U) << long_line.err;
+}
+
+// A file cut short while the workers read it: what comes out is the file as it now is,
+// with no gap where one range saw the cut and a later one still the old bytes.
+TEST(KeylineCheckFaults, FileCutShortWhileReadIsReadAsItNowIs) {
+  Scratch scratch;
+  std::string text;
+  for (int i = 0; i < 200000; ++i) text += "79927398714\n";  // 2.4 MB, several ranges
+  constexpr std::size_t cut = 1000003;                      // in the middle of a line
+  const auto cut_short = scratch.run({"-s", "mod10"}, text,
+                                     {"LD_PRELOAD=" READ_FAILURE_SHIM, "KEYLINE_TEST_SHRINK_AT=" + std::to_string(cut),
+                                      "ASAN_OPTIONS=verify_asan_link_order=0"});
+  const auto as_it_now_is = scratch.run({"-s", "mod10"}, text.substr(0, cut));
+  EXPECT_EQ(cut_short.status, as_it_now_is.status);
+  EXPECT_EQ(lines_of(cut_short.out).size(), cut / 12 + 1);
+  EXPECT_TRUE(same_report(cut_short.out, as_it_now_is.out));
+  EXPECT_EQ(cut_short.err, as_it_now_is.err);
 }
 
 // A full disk or a closed pipe stops the run at once, names the error and exits 2, also

@@ -13,6 +13,7 @@
 namespace {
 using batch_test::count_of;
 using batch_test::lines_of;
+using batch_test::same_report;
 using batch_test::Scratch;
 
 TEST(KeylineCheckManners, OptionsAsGnuToolsTakeThem) {
@@ -120,9 +121,9 @@ TEST(KeylineCheckManners, OutputIsTheSameWhateverThePathOfTheInput) {
                                     "\"$SCRATCH/fifo\" & \"$TOOL\" " + options + " - < \"$SCRATCH/fifo\"");
     EXPECT_EQ(file.status, 1);
     EXPECT_EQ(lines_of(file.out).size(), 150002U);
-    EXPECT_EQ(pipe.out, file.out);
-    EXPECT_EQ(one_cpu.out, file.out);
-    EXPECT_EQ(fifo.out, file.out);
+    EXPECT_TRUE(same_report(pipe.out, file.out));
+    EXPECT_TRUE(same_report(one_cpu.out, file.out));
+    EXPECT_TRUE(same_report(fifo.out, file.out));
     EXPECT_EQ(pipe.err, file.err);
     EXPECT_EQ(fifo.err, file.err);
   }
@@ -161,13 +162,13 @@ TEST(KeylineCheckManners, FileReadInRangesGivesWhatAPipeGives) {
     const auto pipe = scratch.shell("cat \"$SCRATCH/ranges\" | \"$TOOL\" " + options);
     EXPECT_EQ(file.status, 1);
     EXPECT_GT(lines_of(file.out).size(), 1000U);
-    EXPECT_EQ(file.out, pipe.out);
+    EXPECT_TRUE(same_report(file.out, pipe.out));
     EXPECT_EQ(file.err, pipe.err);
     // Standard input whose first 100 bytes another program has read already.
     const auto partway = scratch.shell("{ dd bs=100 count=1 of=/dev/null 2>/dev/null; \"$TOOL\" " + options +
                                        "; } < \"$SCRATCH/ranges\"");
     const auto rest = scratch.shell("cat \"$SCRATCH/ranges-after-100\" | \"$TOOL\" " + options);
-    EXPECT_EQ(partway.out, rest.out);
+    EXPECT_TRUE(same_report(partway.out, rest.out));
     EXPECT_EQ(partway.err, rest.err);
   }
   // Lines of two bytes: every other range ends just after a newline, and no line may be

@@ -1,7 +1,11 @@
-// Preloaded into keyline-check by the tests: standard input delivers its first
-// KEYLINE_TEST_READ_LIMIT bytes and then fails with EIO, as a failing disk would in the
-// middle of a file: read() past that many bytes of the input, and pread() at or past that
-// offset of a file.
+// Preloaded into keyline-check by the tests, for standard input:
+// - KEYLINE_TEST_READ_LIMIT: it delivers its first that many bytes and then fails with
+//   EIO, as a failing disk would in the middle of a file: read() past that many bytes of
+//   the input, and pread() at or past that offset of a file.
+// - KEYLINE_TEST_SHRINK_AT: the file is cut to that many bytes while it is being read:
+//   read(), and a pread() across the cut, see it end there; a thread that has seen the
+//   cut sees it from then on, while a pread() wholly past the cut in another thread still
+//   gets the old bytes, as a read that came before the cut would have.
 
 #include <dlfcn.h>
 #include <unistd.h>
@@ -34,12 +38,21 @@ ReadAtFunction real_pread() {
 }
 
 const char* limit_text() { return std::getenv("KEYLINE_TEST_READ_LIMIT"); }
+const char* shrink_text() { return std::getenv("KEYLINE_TEST_SHRINK_AT"); }
 
 std::size_t delivered = 0;  // by read() from a pipe; only the main thread of the tool reads
+thread_local bool saw_the_cut = false;
 
 }  // namespace
 
 extern "C" ssize_t read(int fd, void* buffer, size_t count) {
+  if (fd == 0 && shrink_text() != nullptr) {
+    const auto cut = static_cast<off_t>(std::strtoull(shrink_text(), nullptr, 10));
+    const off_t position = ::lseek(fd, 0, SEEK_CUR);
+    if (position >= cut) return 0;
+    if (static_cast<off_t>(count) > cut - position) count = static_cast<std::size_t>(cut - position);
+    return real_read()(fd, buffer, count);
+  }
   if (fd != 0 || limit_text() == nullptr) return real_read()(fd, buffer, count);
   const auto limit = static_cast<std::size_t>(std::strtoull(limit_text(), nullptr, 10));
   // In a file, where it stands; in a pipe, what came before.
@@ -56,6 +69,15 @@ extern "C" ssize_t read(int fd, void* buffer, size_t count) {
 }
 
 extern "C" ssize_t pread(int fd, void* buffer, size_t count, off_t offset) {
+  if (fd == 0 && shrink_text() != nullptr) {
+    const auto cut = static_cast<off_t>(std::strtoull(shrink_text(), nullptr, 10));
+    if (offset >= cut && saw_the_cut) return 0;
+    if (offset < cut && static_cast<off_t>(count) > cut - offset) {
+      count = static_cast<std::size_t>(cut - offset);
+      saw_the_cut = true;
+    }
+    return real_pread()(fd, buffer, count, offset);
+  }
   if (fd != 0 || limit_text() == nullptr) return real_pread()(fd, buffer, count, offset);
   const auto limit = static_cast<off_t>(std::strtoull(limit_text(), nullptr, 10));
   if (offset >= limit) {

@@ -90,6 +90,19 @@ ToolRun Scratch::shell(const std::string& command) const {
   return run_child(argv, environ, "/dev/null", folder_);
 }
 
+testing::AssertionResult same_report(const std::string& got, const std::string& expected) {
+  if (got == expected) return testing::AssertionSuccess();
+  std::size_t at = 0;
+  while (at < got.size() && at < expected.size() && got[at] == expected[at]) ++at;
+  const std::size_t line_start = at == 0 ? 0 : got.rfind('\n', at - 1) + 1;
+  const auto line_at = [line_start](const std::string& text) {
+    return text.substr(line_start, text.find('\n', line_start) - line_start);
+  };
+  return testing::AssertionFailure() << "reports of " << got.size() << " and " << expected.size()
+                                     << " bytes part at byte " << at << ": \"" << line_at(got) << "\" against \""
+                                     << line_at(expected) << '"';
+}
+
 std::size_t count_of(const std::string& text, const std::string& part) {
   std::size_t count = 0;
   for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;

@@ -2,6 +2,8 @@
 // Runs keyline-check as a child process on files in a scratch folder and gathers what it
 // wrote and its exit status.
 
+#include <gtest/gtest.h>
+
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -35,6 +37,10 @@ class Scratch {
  private:
   std::string folder_;
 };
+
+// Whether two reports are the same; when not, where they part, without printing the
+// megabytes of both as a comparison of the whole strings would.
+testing::AssertionResult same_report(const std::string& got, const std::string& expected);
 
 // How often `part` stands in the text.
 std::size_t count_of(const std::string& text, const std::string& part);

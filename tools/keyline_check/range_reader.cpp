@@ -31,8 +31,13 @@ RangeBlock read_range(const Ranges& ranges, std::uint64_t index, std::span<char>
   range.start = range.end = begin;
   // The byte before the range tells whether a line starts at its first byte.
   const std::uint64_t from = begin == input_start ? begin : begin - 1;
-  const long got = read_at(ranges.fd, buffer.data(), end - from + range_margin, from);
+  const std::uint64_t want = end - from + range_margin;
+  const long got = read_at(ranges.fd, buffer.data(), want, from);
   if (got < 0) return range;
+  // A file that has shrunk since it was measured is read on in order from here, which
+  // ends where the file now ends, rather than leave a gap where the ranges ran short.
+  const std::uint64_t there = ranges.file_size - from;
+  if (static_cast<std::uint64_t>(got) < (want < there ? want : there)) return range;
   const char* bytes = buffer.data();
   const auto held = static_cast<std::size_t>(got);
   const auto at = [from](std::uint64_t offset) { return static_cast<std::size_t>(offset - from); };
@@ -59,7 +64,7 @@ RangeBlock read_range(const Ranges& ranges, std::uint64_t index, std::span<char>
   std::size_t after = 0;
   if (newline != nullptr) {
     after = static_cast<std::size_t>(static_cast<const char*>(newline) - bytes) + 1;
-  } else if (held < end - from + range_margin) {
+  } else if (held < want) {
     after = held;  // the end of the file: its last line has no newline
   } else {
     return range;  // a line longer than the margin: read on in order

@@ -2,8 +2,8 @@
 // Reading a regular file from many threads at once: the file is cut into ranges of bytes,
 // and a range's block is the whole lines that start in it, read with pread on their own,
 // in any order. Reading is then no longer one thread's work. A range whose lines cannot be
-// cut this way (its last line runs on past what its buffer holds, or a read fails) says
-// so, and the file is read on from there in order, as a pipe is.
+// cut this way (its last line runs on past what its buffer holds, a read fails, or the file
+// has shrunk) says so, and the file is read on from there in order, as a pipe is.
 
 #include <cstdint>
 #include <span>
