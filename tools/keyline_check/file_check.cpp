@@ -195,14 +195,17 @@ std::uint64_t lines_in(const Block& block) {
   return count_newlines(text.data(), text.size()) + (!text.empty() && text.back() != '\n' ? 1U : 0U);
 }
 
+// The slot of block `sequence` once its worker has finished with it.
+Slot& finished(std::uint64_t sequence) {
+  Slot& slot = slot_of(sequence);
+  std::unique_lock lock(ring.mutex);
+  ring.block_finished.wait(lock, [&slot] { return slot.finished; });
+  return slot;
+}
+
 // Writes a finished block's reports in their turn; the lines its output area could not
 // hold are reported here.
-void write_block(const FileCheck& check, std::uint64_t sequence) {
-  Slot& slot = slot_of(sequence);
-  {
-    std::unique_lock lock(ring.mutex);
-    ring.block_finished.wait(lock, [&slot] { return slot.finished; });
-  }
+void write_block(const FileCheck& check, const Slot& slot) {
   check.out.put_directly(slot.out->held());
   check.report.add_counts(*slot.report);
   if (!slot.messages->held().empty()) {
@@ -286,10 +289,10 @@ FileEnd check_in_parallel(const FileCheck& check, const FileRun& run, BlockReade
     const std::uint64_t lines_numbered = hand_out(sequence++, std::nullopt);
     check.progress.update(reader.bytes_read(), lines_numbered);
     // A block's place in the ring is free again once its reports are written.
-    if (sequence - written == block_count) write_block(check, written++);
+    if (sequence - written == block_count) write_block(check, finished(written++));
     if (check.out.failed() || !reader.next(input_of(sequence), slot_of(sequence).block)) break;
   }
-  while (written < sequence && !check.out.failed()) write_block(check, written++);
+  while (written < sequence && !check.out.failed()) write_block(check, finished(written++));
   workers.stop(check.out.failed());
   return end_of(check, reader);
 }
@@ -312,17 +315,14 @@ FileEnd check_by_ranges(const FileCheck& check, const FileRun& run, std::uint64_
   bool read_in_order = workers.count == 0;  // no thread could start
   // Writes the oldest block not written, unless it was not cut into lines.
   const auto write_next = [&] {
-    Slot& slot = slot_of(written);
-    {
-      std::unique_lock lock(ring.mutex);
-      ring.block_finished.wait(lock, [&slot] { return slot.finished; });
-    }
+    const Slot& slot = finished(written);
     if (!slot.range.cut) {
       read_in_order = true;
       in_order.first_line = slot.first_line;
       return;
     }
-    write_block(check, written++);
+    write_block(check, slot);
+    ++written;
     read_on_from = slot.range.end;
     check.progress.update(read_on_from - input_start, slot.first_line + slot.line_count - 1);
   };

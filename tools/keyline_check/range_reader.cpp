@@ -38,29 +38,26 @@ RangeBlock read_range(const Ranges& ranges, std::uint64_t index, std::span<char>
   // ends where the file now ends, rather than leave a gap where the ranges ran short.
   const std::uint64_t there = ranges.file_size - from;
   if (static_cast<std::uint64_t>(got) < (want < there ? want : there)) return range;
+  // From here the buffer holds the whole range, and the byte before it.
   const char* bytes = buffer.data();
   const auto held = static_cast<std::size_t>(got);
-  const auto at = [from](std::uint64_t offset) { return static_cast<std::size_t>(offset - from); };
+  const auto range_end = static_cast<std::size_t>(end - from);
 
   // The first line that starts in the range starts after the first newline from the byte
   // before it; with none up to the range's last byte, no line starts in the range.
   std::size_t first = 0;
   if (begin > input_start) {
-    const std::size_t searched = at(end) < held ? at(end) : held;
-    const void* newline = std::memchr(bytes, '\n', searched);
-    first = newline != nullptr ? static_cast<std::size_t>(static_cast<const char*>(newline) - bytes) + 1 : searched;
+    const void* newline = std::memchr(bytes, '\n', range_end);
+    first = newline != nullptr ? static_cast<std::size_t>(static_cast<const char*>(newline) - bytes) + 1 : range_end;
   }
   range.start = from + first;
-  if (range.start >= end || first >= held) {
+  if (range.start >= end) {
     range.end = range.start;
-    range.block.text = {};
     range.cut = true;
     return range;
   }
   // The last line that starts in the range ends at the first newline from its last byte.
-  const std::size_t last_byte = at(end) - 1;
-  const void* newline =
-      last_byte < held ? std::memchr(bytes + last_byte, '\n', held - last_byte) : nullptr;
+  const void* newline = std::memchr(bytes + range_end - 1, '\n', held - (range_end - 1));
   std::size_t after = 0;
   if (newline != nullptr) {
     after = static_cast<std::size_t>(static_cast<const char*>(newline) - bytes) + 1;
