@@ -6,26 +6,66 @@
 
 namespace keyline {
 namespace batch {
+namespace {
 
-LinesVerified verify_lines_scalar(Scheme scheme, std::string_view text, Outcome* outcomes, std::size_t* line_ends,
-                                  std::size_t capacity) noexcept {
+// The end of the line that starts at `start`: its newline, or the end of the text.
+std::size_t end_of_line(std::string_view text, std::size_t start) noexcept {
+  const void* newline = std::memchr(text.data() + start, '\n', text.size() - start);
+  return newline != nullptr ? static_cast<std::size_t>(static_cast<const char*>(newline) - text.data()) : text.size();
+}
+
+// Calls take(i, line) for each line until `capacity` lines; what the entries give back.
+template <class Take>
+LinesVerified each_line(std::string_view text, std::size_t* line_ends, std::size_t capacity, Take take) noexcept {
   std::size_t lines = 0;
   std::size_t start = 0;
   while (lines < capacity && start < text.size()) {
-    const void* newline = std::memchr(text.data() + start, '\n', text.size() - start);
-    const std::size_t end =
-        newline != nullptr ? static_cast<std::size_t>(static_cast<const char*>(newline) - text.data()) : text.size();
-    outcomes[lines] = verify(scheme, text.substr(start, end - start)).outcome;
+    const std::size_t end = end_of_line(text, start);
+    take(lines, text.substr(start, end - start));
     if (line_ends != nullptr) line_ends[lines] = end;
     ++lines;
-    start = newline != nullptr ? end + 1 : end;
+    start = end < text.size() ? end + 1 : end;
   }
   return {lines, start};
+}
+
+}  // namespace
+
+LinesVerified verify_lines_scalar(Scheme scheme, std::string_view text, Outcome* outcomes, char* check_characters,
+                                  std::size_t* line_ends, std::size_t capacity) noexcept {
+  return each_line(text, line_ends, capacity, [&](std::size_t i, std::string_view line) {
+    const Verification verification = verify(scheme, line);
+    outcomes[i] = verification.outcome;
+    if (check_characters != nullptr) check_characters[i] = verification.check_character.value_or('\0');
+  });
 }
 
 void verify_keylines_scalar(Scheme scheme, const std::string_view* keylines, std::size_t count,
                             Outcome* outcomes) noexcept {
   for (std::size_t i = 0; i < count; ++i) outcomes[i] = verify(scheme, keylines[i]).outcome;
+}
+
+LinesVerified check_characters_of_lines_scalar(Scheme scheme, std::string_view text, char* check_characters,
+                                               std::size_t* line_ends, std::size_t capacity) noexcept {
+  return each_line(text, line_ends, capacity, [&](std::size_t i, std::string_view line) {
+    check_characters[i] = check_character(scheme, line).value_or('\0');
+  });
+}
+
+std::size_t count_lines_scalar(std::string_view text) noexcept {
+  std::size_t lines = 0;
+  for (std::size_t start = 0; start < text.size(); ++lines) start = end_of_line(text, start) + 1;
+  return lines;
+}
+
+std::optional<std::size_t> count_lines_if_all_pass_scalar(Scheme scheme, std::string_view text) noexcept {
+  bool all_pass = true;
+  const LinesVerified lines =
+      each_line(text, nullptr, text.size() + 1, [&](std::size_t, std::string_view line) {
+        all_pass = all_pass && line.size() <= keyline_width && verify(scheme, line).outcome == Outcome::passed;
+      });
+  if (!all_pass) return std::nullopt;
+  return lines.lines;
 }
 
 std::string_view path_name(Path path) noexcept {
@@ -56,61 +96,73 @@ bool is_supported(Path path) noexcept {
 
 namespace {
 
-struct Functions {
-  Path path;
-  LinesFunction lines;
-  KeylinesFunction keylines;
-};
+constexpr PathFunctions scalar_functions = {Path::scalar,
+                                            verify_lines_scalar,
+                                            verify_keylines_scalar,
+                                            check_characters_of_lines_scalar,
+                                            count_lines_scalar,
+                                            count_lines_if_all_pass_scalar};
 
-Functions functions_of(Path path) noexcept {
+const PathFunctions& widest_supported() noexcept {
+  if (is_supported(Path::avx2)) return functions_of(Path::avx2);
+  if (is_supported(Path::sse4)) return functions_of(Path::sse4);
+  return scalar_functions;
+}
+
+// Chosen once, on first use; every later call goes straight through the pointers.
+const PathFunctions& chosen() noexcept {
+  static const PathFunctions& functions = widest_supported();
+  return functions;
+}
+
+// The path for a call: the chosen one, or the reference for a scheme it does not know.
+const PathFunctions& path_for(Scheme scheme) noexcept {
+  return is_known_scheme(scheme) ? chosen() : scalar_functions;
+}
+
+}  // namespace
+
+const PathFunctions& functions_of(Path path) noexcept {
   switch (path) {
     case Path::scalar: break;
 #if defined(__x86_64__)
-    case Path::sse4: return {path, verify_lines_sse4, verify_keylines_sse4};
-    case Path::avx2: return {path, verify_lines_avx2, verify_keylines_avx2};
+    case Path::sse4: return functions_sse4;
+    case Path::avx2: return functions_avx2;
 #else
     case Path::sse4:
     case Path::avx2: break;
 #endif
   }
-  return {Path::scalar, verify_lines_scalar, verify_keylines_scalar};
+  return scalar_functions;
 }
-
-Functions widest_supported() noexcept {
-  if (is_supported(Path::avx2)) return functions_of(Path::avx2);
-  if (is_supported(Path::sse4)) return functions_of(Path::sse4);
-  return functions_of(Path::scalar);
-}
-
-// Chosen once, on first use; every later call goes straight through the pointers.
-const Functions& chosen() noexcept {
-  static const Functions functions = widest_supported();
-  return functions;
-}
-
-}  // namespace
 
 Path chosen_path() noexcept { return chosen().path; }
-
-LinesVerified verify_lines_on(Path path, Scheme scheme, std::string_view text, Outcome* outcomes,
-                              std::size_t* line_ends, std::size_t capacity) noexcept {
-  return functions_of(path).lines(scheme, text, outcomes, line_ends, capacity);
-}
-
-void verify_keylines_on(Path path, Scheme scheme, const std::string_view* keylines, std::size_t count,
-                        Outcome* outcomes) noexcept {
-  functions_of(path).keylines(scheme, keylines, count, outcomes);
-}
 
 }  // namespace batch
 
 LinesVerified verify_lines(Scheme scheme, std::string_view text, Outcome* outcomes, std::size_t* line_ends,
                            std::size_t capacity) noexcept {
-  return batch::chosen().lines(scheme, text, outcomes, line_ends, capacity);
+  return batch::path_for(scheme).verify_lines(scheme, text, outcomes, nullptr, line_ends, capacity);
+}
+
+LinesVerified verify_lines(Scheme scheme, std::string_view text, Outcome* outcomes, char* check_characters,
+                           std::size_t* line_ends, std::size_t capacity) noexcept {
+  return batch::path_for(scheme).verify_lines(scheme, text, outcomes, check_characters, line_ends, capacity);
 }
 
 void verify_keylines(Scheme scheme, const std::string_view* keylines, std::size_t count, Outcome* outcomes) noexcept {
-  batch::chosen().keylines(scheme, keylines, count, outcomes);
+  batch::path_for(scheme).verify_keylines(scheme, keylines, count, outcomes);
+}
+
+LinesVerified check_characters_of_lines(Scheme scheme, std::string_view text, char* check_characters,
+                                        std::size_t* line_ends, std::size_t capacity) noexcept {
+  return batch::path_for(scheme).check_characters_of_lines(scheme, text, check_characters, line_ends, capacity);
+}
+
+std::size_t count_lines(std::string_view text) noexcept { return batch::chosen().count_lines(text); }
+
+std::optional<std::size_t> count_lines_if_all_pass(Scheme scheme, std::string_view text) noexcept {
+  return batch::path_for(scheme).count_lines_if_all_pass(scheme, text);
 }
 
 }  // namespace keyline

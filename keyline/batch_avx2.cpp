@@ -3,6 +3,7 @@
 #if defined(__x86_64__)
 #define LANES_TARGET "avx2,bmi,bmi2,popcnt"
 #define LANES_NAME(name) name##_avx2
+#define LANES_PATH Path::avx2
 #define LANES_WIDE 1
 #include "keyline/batch_lanes.inc"
 #endif

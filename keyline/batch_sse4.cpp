@@ -3,6 +3,7 @@
 #if defined(__x86_64__)
 #define LANES_TARGET "sse4.2,popcnt"
 #define LANES_NAME(name) name##_sse4
+#define LANES_PATH Path::sse4
 #define LANES_WIDE 0
 #include "keyline/batch_lanes.inc"
 #endif

@@ -4,6 +4,7 @@
 
 #include "keyline/keyline.h"
 
+#include "keyline/batch.h"
 #include "keyline/contribution_tables.h"
 #include "keyline/keyline_preparation.h"
 #include "keyline/weighted_modulus.h"
@@ -17,12 +18,19 @@ std::optional<char> check_character(Scheme scheme, std::string_view data_part) n
       return check_character_by_table(mod10_standard_scheme, mod10_standard_contributions, data_part);
     case Scheme::mod10_reverse:
       return check_character_by_table(mod10_reverse_scheme, mod10_reverse_contributions, data_part);
-    case Scheme::mod21: break;
+    case Scheme::mod21: return check_character_by_table(mod21_scheme, mod21_contributions, data_part);
   }
-  return check_character_by_table(mod21_scheme, mod21_contributions, data_part);
+  return std::nullopt;  // no such scheme
+}
+
+bool is_known_scheme(Scheme scheme) noexcept {
+  for (const SchemeNames& entry : schemes)
+    if (entry.scheme == scheme) return true;
+  return false;
 }
 
 Verification verify(Scheme scheme, std::string_view keyline) noexcept {
+  if (!is_known_scheme(scheme)) return {Outcome::unknown_scheme, 0, {}, std::nullopt};
   const PreparedKeyline prepared = prepare_keyline(keyline);
   if (prepared.length == 0) return {Outcome::blank, 0, {}, std::nullopt};
   if (prepared.length > keyline_width) return {Outcome::too_long, prepared.length, {}, std::nullopt};
@@ -63,6 +71,7 @@ std::string_view outcome_name(Outcome outcome) noexcept {
     case Outcome::invalid_characters: return "invalid-characters";
     case Outcome::blank: return "blank";
     case Outcome::too_long: return "too-long";
+    case Outcome::unknown_scheme: return "unknown-scheme";
   }
   return {};
 }

@@ -25,6 +25,9 @@
 namespace keyline {
 
 enum class Scheme : std::uint8_t { mod10_standard, mod10_reverse, mod21 };
+// A Scheme value that is none of these (a cast from a wrong number) is answered by every
+// function below with no check character and Outcome::unknown_scheme, never with the
+// arithmetic of another scheme.
 
 // Every scheme with its name on a command line and its name for people, in the order a
 // screen offers them.
@@ -52,6 +55,8 @@ enum class Outcome : std::uint8_t {
   invalid_characters,   // the data part holds a character outside keyline_characters
   blank,                // nothing but spaces: there is no check character to verify
   too_long,             // more than keyline_width characters before the trailing spaces
+  unknown_scheme,       // the call was wrong: the Scheme value is none of the enum's, so
+                        // no check character was computed (every entry point answers so)
 };
 
 // Why a keyline passed or not.
@@ -108,6 +113,29 @@ struct LinesVerified {
 KEYLINE_API LinesVerified verify_lines(Scheme scheme, std::string_view text, Outcome* outcomes,
                                        std::size_t* line_ends, std::size_t capacity) noexcept;
 
+// As verify_lines, and writes the check character computed for line i to
+// check_characters[i] (unless it is null): the one verify gives, '\0' where it gives none.
+// A report of the lines that did not pass needs nothing more.
+KEYLINE_API LinesVerified verify_lines(Scheme scheme, std::string_view text, Outcome* outcomes,
+                                       char* check_characters, std::size_t* line_ends,
+                                       std::size_t capacity) noexcept;
+
+// Takes each newline-separated line of `text` as a data part, as it stands (a space is an
+// invalid character), and writes its check character to check_characters[i]: the one
+// check_character gives, '\0' where it gives none. Line ends, capacity and the result are
+// as for verify_lines.
+KEYLINE_API LinesVerified check_characters_of_lines(Scheme scheme, std::string_view text, char* check_characters,
+                                                    std::size_t* line_ends, std::size_t capacity) noexcept;
+
+// The number of newline-separated lines in `text`: its newlines, and one more for a last
+// line without one. The same lines verify_lines goes through.
+KEYLINE_API std::size_t count_lines(std::string_view text) noexcept;
+
+// The number of lines in `text` when every one of them passes and, as it stands, trailing
+// spaces included, fits a keyline field of keyline_width characters; empty as soon as one
+// does not. Most lines of a file of keylines do: this answers for all of them at once.
+KEYLINE_API std::optional<std::size_t> count_lines_if_all_pass(Scheme scheme, std::string_view text) noexcept;
+
 // The outcome of each of `count` keylines into outcomes[0..count).
 KEYLINE_API void verify_keylines(Scheme scheme, const std::string_view* keylines, std::size_t count,
                                  Outcome* outcomes) noexcept;
@@ -120,7 +148,8 @@ KEYLINE_API std::string_view scheme_name(Scheme scheme) noexcept;
 // The name for people: "MOD 10 standard", "MOD 10 reverse", "MOD 21".
 KEYLINE_API std::string_view scheme_title(Scheme scheme) noexcept;
 
-// "passed", "invalid-check-digit", "invalid-characters", "blank", "too-long".
+// "passed", "invalid-check-digit", "invalid-characters", "blank", "too-long",
+// "unknown-scheme".
 KEYLINE_API std::string_view outcome_name(Outcome outcome) noexcept;
 
 }  // namespace keyline
