@@ -1,24 +1,27 @@
 #!/usr/bin/env bash
-# Times keyline-check against wc -l on the same files, read from the page cache, and
-# prints the median of each command over several runs and its ratio to wc -l's median.
-# The commands run side by side: each round runs every one of them once, so a machine
-# that slows down slows all of them alike. It reports; it never fails on time.
+# Times keyline-check against wc -l on the same input, read from the page cache, and
+# prints for each mode the median time over several rounds, wc -l's median under the same
+# pinning, their ratio and the goal for that ratio. A ratio over its goal is reported as
+# such; the script never fails on time.
 #
 #   bash bench/batch_speed.sh [BUILD_DIR] [LINES] [RUNS]
-# BUILD_DIR defaults to build-default (cmake --preset default && cmake --build --preset default).
+# BUILD_DIR defaults to build-default (cmake --preset default && cmake --build --preset default),
+# LINES to 10000000, RUNS to 9.
 #
-# Runs, each against wc -l:
-#   all-passing file, --quiet, pinned to one CPU, to two CPUs, and on every allowed CPU
-#   half-failing file, every line reported as text to a regular file
-#   all-passing file, --format json to /dev/null
-#   data parts (the same keylines without their check characters), --compute to /dev/null
+# Every mode runs pinned to the freest CPU, to the two freest CPUs and on every allowed
+# CPU; wc -l runs pinned the same way in the same round. A round runs every command once,
+# so a machine that slows down slows all of them alike; a warm-up round comes first, and
+# it also gives each mode's peak memory and checks its exit status.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build-default}
 lines=${2:-10000000}
 runs=${3:-9}
 scheme=mod10
+seed=20240601
 
+[[ $lines =~ ^[1-9][0-9]*$ && $runs =~ ^[1-9][0-9]*$ ]] ||
+  { echo "usage: bash bench/batch_speed.sh [BUILD_DIR] [LINES] [RUNS]" >&2; exit 2; }
 tool=$build/keyline-check
 generator=$build/bench/generate_keylines
 for program in "$tool" "$generator"; do
@@ -30,74 +33,204 @@ trap 'rm -rf "$work"' EXIT
 passing=$work/passing.txt
 half=$work/half.txt
 data=$work/data.txt
-"$generator" "$lines" "$scheme" 20240601 all > "$passing"
-"$generator" "$lines" "$scheme" 20240601 half > "$half"
-cut -c1-15 "$passing" > "$data"
-cat "$passing" "$half" "$data" > /dev/null  # into the page cache
+small=$work/small
+
+# Every file is written 16 MiB at a time: a file written in pieces of a few KiB reads
+# markedly slower from the page cache, which would blur the ratios.
+place() { dd of="$1" bs=16M iflag=fullblock status=none; }
+"$generator" "$lines" "$scheme" "$seed" all | place "$passing"
+"$generator" "$lines" "$scheme" "$seed" half | place "$half"
+cut -c1-15 "$passing" | place "$data"
+# 1000 files of 10 passing lines; split writes each of them whole at once.
+mkdir "$small"
+"$generator" 10000 "$scheme" $((seed + 1)) all | split -l 10 -a 3 -d - "$small/k"
+cat "$passing" "$half" "$data" "$small"/k* > /dev/null  # into the page cache
 
 # The CPUs this shell may run on, one number a line.
+allowed_list=$(awk '/^Cpus_allowed_list:/ { print $2 }' /proc/self/status)
 allowed_cpus() {
-  local list part
-  list=$(awk '/^Cpus_allowed_list:/ { print $2 }' /proc/self/status)
-  for part in ${list//,/ }; do
+  local part
+  for part in ${allowed_list//,/ }; do
     if [[ $part == *-* ]]; then seq "${part%-*}" "${part#*-}"; else echo "$part"; fi
   done
 }
 mapfile -t cpus < <(allowed_cpus)
-one_cpu=${cpus[0]}
+
+# The allowed CPUs from the freest to the busiest over half a second, as "CPU BUSY%"
+# lines. Busy time is user, nice, system, irq, softirq and steal time from /proc/stat.
+# Equally busy CPUs are taken from the highest number down, as interrupts tend to go to
+# the lowest ones.
+cpu_ticks() { awk '/^cpu[0-9]/ { print substr($1, 4), $2 + $3 + $4 + $7 + $8 + $9, $2 + $3 + $4 + $5 + $6 + $7 + $8 + $9 }' /proc/stat; }
+freest_cpus() {
+  local before after
+  before=$(cpu_ticks)
+  sleep 0.5
+  after=$(cpu_ticks)
+  awk -v allowed="$(printf '%s ' "${cpus[@]}")" -v before="$before" -v after="$after" 'BEGIN {
+    n = split(allowed, list, " "); for (i = 1; i <= n; ++i) ok[list[i]] = 1
+    n = split(before, b, "\n"); for (i = 1; i <= n; ++i) { split(b[i], f, " "); busy0[f[1]] = f[2]; total0[f[1]] = f[3] }
+    n = split(after, a, "\n")
+    for (i = 1; i <= n; ++i) {
+      split(a[i], f, " ")
+      if (!(f[1] in ok) || !(f[1] in busy0)) continue
+      total = f[3] - total0[f[1]]
+      printf "%d %.0f\n", f[1], (total > 0 ? 100 * (f[2] - busy0[f[1]]) / total : 0)
+    }
+  }' | sort -k2,2n -k1,1nr
+}
+# The second CPU of a pair: the freest that is not a hardware thread of the same core as
+# the first, if there is one.
+sibling_of() {
+  local list=/sys/devices/system/cpu/cpu$1/topology/thread_siblings_list part
+  [ -r "$list" ] || return 1
+  for part in $(tr ',' ' ' < "$list"); do
+    if [[ $part == *-* ]]; then
+      (( $2 >= ${part%-*} && $2 <= ${part#*-} )) && return 0
+    elif (( part == $2 )); then return 0; fi
+  done
+  return 1
+}
+mapfile -t ranked < <(freest_cpus)
+one_cpu=${ranked[0]%% *}
 two_cpus=""
-[ "${#cpus[@]}" -ge 2 ] && two_cpus="${cpus[0]},${cpus[1]}"
-pin() { if command -v taskset > /dev/null; then echo "taskset -c $1 "; fi; }
-
-echo "$lines keylines of 16 characters ($(( $(stat -c %s "$passing") / 1000000 )) MB), scheme $scheme," \
-     "${#cpus[@]} CPUs allowed, median of $runs runs"
-
-# Name and command of each measurement; wc -l on the same file stands beside each. A
-# command may have a step before it that is not timed.
-names=() commands=() baselines=() preparations=()
-add() { names+=("$1"); commands+=("$2"); baselines+=("$3"); preparations+=("${4:-:}"); }
-count_passing="wc -l $passing > /dev/null"
-count_half="wc -l $half > /dev/null"
-count_data="wc -l $data > /dev/null"
-add "wc -l (all-passing file)" "$count_passing" ""
-add "wc -l (half-failing file)" "$count_half" ""
-add "wc -l (data parts)" "$count_data" ""
-add "--quiet, 1 CPU" "$(pin "$one_cpu")$tool --quiet -s $scheme $passing > /dev/null 2>&1" "$count_passing"
-if [ -n "$two_cpus" ]; then
-  add "--quiet, 2 CPUs" "$(pin "$two_cpus")$tool --quiet -s $scheme $passing > /dev/null 2>&1" "$count_passing"
+if [ "${#ranked[@]}" -ge 2 ]; then
+  second=${ranked[1]}
+  for entry in "${ranked[@]:1}"; do
+    if ! sibling_of "$one_cpu" "${entry%% *}"; then second=$entry; break; fi
+  done
+  two_cpus="$one_cpu,${second%% *}"
+  picked="CPU ${ranked[0]%% *} (${ranked[0]#* }% busy), then CPU ${second%% *} (${second#* }% busy)"
+else
+  picked="CPU ${ranked[0]%% *} (${ranked[0]#* }% busy)"
 fi
-add "--quiet, all ${#cpus[@]} CPUs" "$tool --quiet -s $scheme $passing > /dev/null 2>&1" "$count_passing"
-# The last run's report is removed first: truncating a file of some hundred megabytes as
-# the shell opens it would be timed with the tool.
-add "half failing, report to a file" "$tool -s $scheme $half > $work/report.txt 2>&1 || true" "$count_half" \
-    "rm -f $work/report.txt"
-add "--format json" "$tool --format json -s $scheme $passing > /dev/null 2>&1" "$count_passing"
-add "--compute" "$tool --compute -s $scheme $data > /dev/null 2>&1" "$count_data"
 
-for ((i = 0; i < ${#commands[@]}; i++)); do eval "${commands[i]}"; done  # a warm-up round
+# The pinnings: name, taskset CPU list, and which goal holds. Two CPUs are held to the
+# goal for all CPUs, the figure a machine of two CPUs would give. Every allowed CPU is
+# given to taskset as well, so that each command pays the same exec of taskset.
+# Where only two CPUs are allowed, the two-CPU rows would be those for all of them.
+all_cpus="all ${#cpus[@]} CPU"
+[ "${#cpus[@]}" -eq 1 ] || all_cpus+=s
+[ "${#cpus[@]}" -gt 2 ] || two_cpus=""
+pin_names=() pin_lists=() pin_goals=()
+if command -v taskset > /dev/null; then
+  pin_names+=("1 CPU") pin_lists+=("$one_cpu") pin_goals+=(one)
+  if [ -n "$two_cpus" ]; then pin_names+=("2 CPUs") pin_lists+=("$two_cpus") pin_goals+=(all); fi
+  pin_names+=("$all_cpus") pin_lists+=("$allowed_list") pin_goals+=(all)
+  pinning="CPUs picked as free: $picked"
+  baseline="wc -l on the same input, pinned alike, in the same round"
+else
+  two_cpus=""
+  pin_names+=("$all_cpus") pin_lists+=("") pin_goals+=(all)
+  pinning="taskset not found: cannot pin, so only the rows on every allowed CPU are run"
+  baseline="wc -l on the same input, in the same round"
+fi
+pin() { if [ -n "$1" ]; then echo "taskset -c $1 "; fi; }
+
+# Peak memory of a run: the largest resident set, in KiB, by GNU time, or else by a
+# python3 wrapper, whose child starts as a fork of python3 and so reads at least its size.
+if /usr/bin/time -f %M -o "$work/rss" true 2> /dev/null; then
+  measure_rss="/usr/bin/time -f %M -o $(printf %q "$work/rss") "
+  rss_by="/usr/bin/time -f %M"
+elif command -v python3 > /dev/null; then
+  cat > "$work/max_rss.py" << 'EOF'
+import resource, subprocess, sys
+status = subprocess.call(sys.argv[2:])
+with open(sys.argv[1], "w") as out:
+    print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss, file=out)
+sys.exit(status)
+EOF
+  measure_rss="python3 $(printf %q "$work/max_rss.py") $(printf %q "$work/rss") "
+  rss_by="python3 getrusage (at least python3's own size)"
+else
+  measure_rss="" rss_by="nothing (neither /usr/bin/time nor python3)"
+fi
+
+# The modes: name, tool arguments, input, exit status, goal on one CPU, goal on all CPUs
+# ("-" for none).
+q_tool=$(printf %q "$tool")
+q_passing=$(printf %q "$passing") q_half=$(printf %q "$half") q_data=$(printf %q "$data")
+q_small="$(printf %q "$small")/k*"
+mode_names=() mode_args=() mode_inputs=() mode_status=() mode_one=() mode_all=()
+mode() {
+  mode_names+=("$1") mode_args+=("$2") mode_inputs+=("$3") mode_status+=("$4") mode_one+=("$5") mode_all+=("$6")
+}
+mode "--quiet, all passing" "-q -s $scheme $q_passing" "$q_passing" 0 1.5 0.5
+mode "half failing, text report" "-s $scheme $q_half" "$q_half" 1 4 1.5
+mode "--format json, all passing" "--format json -s $scheme $q_passing" "$q_passing" 0 8 2
+mode "--compute, data parts" "--compute -s $scheme $q_data" "$q_data" 0 3 1
+mode "--quiet, 1000 files of 10" "-q -s $scheme $q_small" "$q_small" 0 - 1.5
+
+# Every command timed, each once a round: wc -l on each input under each pinning, then the
+# modes on that input under that pinning.
+commands=() statuses=() tool_run=()
+declare -A index_of
+add() {
+  index_of[$1]=${#commands[@]}
+  commands+=("$1") statuses+=("$2") tool_run+=("$3")
+}
+declare -A rows  # by "mode pinning": "tool-command wc-command"
+for ((p = 0; p < ${#pin_names[@]}; p++)); do
+  for ((m = 0; m < ${#mode_names[@]}; m++)); do
+    count="$(pin "${pin_lists[p]}")wc -l ${mode_inputs[m]} > /dev/null"
+    [ -n "${index_of[$count]+set}" ] || add "$count" 0 no
+    check="$(pin "${pin_lists[p]}")$q_tool ${mode_args[m]} > /dev/null 2>&1"
+    add "$check" "${mode_status[m]}" yes
+    rows[$m $p]="${index_of[$check]} ${index_of[$count]}"
+  done
+done
+
+echo "keyline-check against wc -l: $lines keylines of 16 characters" \
+     "($(( $(stat -c %s "$passing") / 1000000 )) MB), scheme $scheme, median of $runs rounds after a warm-up"
+echo "CPUs allowed: $allowed_list (${#cpus[@]}); $pinning"
+echo "Baseline: $baseline; peak memory by $rss_by"
+echo
+
+# The warm-up round: each tool command once under the memory measure, each exit status
+# checked, since a run that stops early would give a meaningless time.
+declare -A rss_of
+for ((i = 0; i < ${#commands[@]}; i++)); do
+  status=0
+  if [ "${tool_run[i]}" = yes ] && [ -n "$measure_rss" ]; then
+    eval "$measure_rss${commands[i]}" || status=$?
+    rss_of[$i]=$(tail -n 1 "$work/rss")
+  else
+    eval "${commands[i]}" || status=$?
+  fi
+  if [ "$status" != "${statuses[i]}" ]; then
+    echo "exit status $status, not ${statuses[i]}: ${commands[i]}" >&2
+    exit 2
+  fi
+done
+
+# Timed by $EPOCHREALTIME (microseconds), which takes no fork.
+times=()
 for ((run = 0; run < runs; run++)); do
   for ((i = 0; i < ${#commands[@]}; i++)); do
-    eval "${preparations[i]}"
-    start=$(date +%s%N)
-    eval "${commands[i]}"
-    end=$(date +%s%N)
-    echo "$i $((end - start))" >> "$work/times"
+    start=$EPOCHREALTIME
+    eval "${commands[i]}" || :
+    end=$EPOCHREALTIME
+    times[i]+=" $(( ${end//[.,]/} - ${start//[.,]/} ))"
   done
 done
 
 median_of() {
-  awk -v i="$1" '$1 == i { print $2 }' "$work/times" | sort -n |
+  printf '%s\n' ${times[$1]} | sort -n |
     awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
-declare -A median_of_command
-for ((i = 0; i < ${#commands[@]}; i++)); do median_of_command[${commands[i]}]=$(median_of "$i"); done
-for ((i = 0; i < ${#commands[@]}; i++)); do
-  median=${median_of_command[${commands[i]}]}
-  if [ -z "${baselines[i]}" ]; then
-    awk -v name="${names[i]}" -v m="$median" 'BEGIN { printf "%-34s median %7.3f s\n", name, m / 1e9 }'
-  else
-    awk -v name="${names[i]}" -v m="$median" -v base="${median_of_command[${baselines[i]}]}" -v lines="$lines" \
-      'BEGIN { printf "%-34s median %7.3f s  %5.1f ns/line  ratio to wc -l %5.2fx\n", name, m / 1e9, m / lines,
-               m / base }'
-  fi
-done
+printf '%-27s %-11s %9s %9s %7s %8s %-9s %9s\n' mode CPUs "median s" "wc -l s" ratio goal verdict "peak RSS"
+for ((m = 0; m < ${#mode_names[@]}; m++)); do for ((p = 0; p < ${#pin_names[@]}; p++)); do
+  read -r check count <<< "${rows[$m $p]}"
+  if [ "${pin_goals[p]}" = one ]; then goal=${mode_one[m]}; else goal=${mode_all[m]}; fi
+  awk -v name="${mode_names[m]}" -v pinning="${pin_names[p]}" -v t="$(median_of "$check")" \
+      -v base="$(median_of "$count")" -v goal="$goal" -v rss="${rss_of[$check]:-}" 'BEGIN {
+    ratio = base > 0 ? t / base : 0
+    if (goal == "-") { shown = "-"; verdict = "-" }
+    else { shown = sprintf("<=%gx", goal); verdict = ratio <= goal + 0 ? "goal met" : "over goal" }
+    printf "%-27s %-11s %9.4f %9.4f %6.2fx %8s %-9s %9s\n", name, pinning, t / 1e6, base / 1e6, ratio,
+           shown, verdict, (rss == "" ? "-" : sprintf("%.1f MiB", rss / 1024))
+  }'
+done; done
+if [ -n "$two_cpus" ]; then
+  echo
+  echo "The 2-CPU rows are held to the goal for all CPUs: it is what a machine of two CPUs would give."
+fi
