@@ -1,11 +1,11 @@
-// Any bytes through keyline-check's reading, block ring, line loop, reports and output
-// buffer, fed through a pipe in chunks whose sizes come from the input, against a plain
+// Any bytes through keyline-check's reading, block ring, block checks, printers, tally and
+// output buffers, fed through a pipe in chunks whose sizes come from the input, against a plain
 // reference: the same bytes split at each newline and reported line by line. Output and
 // summary must be byte for byte the same. Built with 512-byte blocks, so that lines cross
 // block boundaries and outgrow blocks often.
 //
 // The first byte chooses the run: bit 0 --compute, bit 1 JSON, bit 2 --quiet, bit 3
-// worker threads, bits 4-7 the scheme, and bits 6-7 also the chunk sizes' scale, or (both
+// worker threads (two, in the run's pool), bits 4-7 the scheme, and bits 6-7 also the chunk sizes' scale, or (both
 // set) a regular file instead of a pipe, which the workers read range by range.
 
 #include <sys/mman.h>
@@ -20,10 +20,12 @@
 
 #include "fuzz_check.h"
 #include "tools/keyline_check/file_check.h"
-#include "tools/keyline_check/line_check.h"
+#include "tools/keyline_check/line_verdict.h"
 #include "tools/keyline_check/output_buffer.h"
-#include "tools/keyline_check/progress.h"
-#include "tools/keyline_check/report.h"
+#include "tools/keyline_check/pool.h"
+#include "tools/keyline_check/printer.h"
+#include "tools/keyline_check/tally.h"
+#include "tools/keyline_check/workspace.h"
 
 namespace {
 
@@ -40,10 +42,10 @@ std::string contents_of(int fd) {
   return text;
 }
 
-void write_summary(Report& report, OutputBuffer& messages, const ReportSettings& settings) {
+void write_summary(const Tally& tally, OutputBuffer& messages, const ReportSettings& settings) {
   if (settings.silent) return;
   messages.put("keyline-check: ");
-  report.write_summary(messages);
+  tally.write_summary(messages);
   messages.put('\n');
 }
 
@@ -52,19 +54,22 @@ void reference_run(std::string_view bytes, keyline::Scheme scheme, const ReportS
                    int messages_fd) {
   OutputBuffer out(out_fd, reference_out_area);
   OutputBuffer messages(messages_fd, reference_messages_area);
-  Report report(settings, out, messages);
-  report.begin_file("f");
+  const auto printer = make_printer(settings, out, messages);
+  Tally tally;
+  printer->begin_file("f");
   std::uint64_t number = 1;
   for (std::size_t start = 0; start < bytes.size(); ++number) {
     std::size_t end = bytes.find('\n', start);
     if (end == std::string_view::npos) end = bytes.size();
     const Line line = whole_line(bytes.substr(start, end - start));
-    report.line("f", number, line,
-                settings.mode == Mode::compute ? compute_line(scheme, line) : verify_line(scheme, line));
+    const LineVerdict verdict =
+        settings.mode == Mode::compute ? compute_line(scheme, line) : verify_line(scheme, line);
+    tally.count(verdict.outcome);
+    if (settings.reports(verdict.outcome)) printer->line(number, line, verdict);
     start = end + 1;
   }
   out.flush();
-  write_summary(report, messages, settings);
+  write_summary(tally, messages, settings);
   messages.flush();
 }
 
@@ -72,13 +77,15 @@ void check_and_summarize(int input, keyline::Scheme scheme, const ReportSettings
                          int out_fd, int messages_fd) {
   OutputBuffer out(out_fd, out_area);
   OutputBuffer messages(messages_fd, messages_area);
-  Report report(settings, out, messages);
-  report.begin_file("f");
-  Progress progress(false, "f", 0, messages);
-  const FileEnd end = check_file({input, "f", scheme, settings, workers, report, out, messages, progress});
+  const auto printer = make_printer(settings, out, messages);
+  Tally tally;
+  Workspace workspace(workers, settings);
+  Pool pool(workers);
+  Run run{{scheme, settings}, out, messages, *printer, tally, workspace, pool, false};
+  const FileEnd end = check_file(run, input, "f");
   FUZZ_CHECK(end == FileEnd::read_whole);
   FUZZ_CHECK(out.flush());
-  write_summary(report, messages, settings);
+  write_summary(tally, messages, settings);
   messages.flush();
 }
 

@@ -19,10 +19,10 @@
 
 #include "tool_run.h"
 #include "tools/keyline_check/cpu_count.h"
-#include "tools/keyline_check/file_check.h"
-#include "tools/keyline_check/line_check.h"
+#include "tools/keyline_check/line_verdict.h"
+#include "tools/keyline_check/pool.h"
+#include "tools/keyline_check/printer.h"
 #include "tools/keyline_check/progress.h"
-#include "tools/keyline_check/report.h"
 
 extern char** environ;
 
@@ -74,7 +74,9 @@ TEST(KeylineCheckFaults, ReadErrorInMidLineGivesTheFragmentNoVerdict) {
 }
 
 // A file cut short while the workers read it: what comes out is the file as it now is,
-// with no gap where one range saw the cut and a later one still the old bytes.
+// with no gap where one range saw the cut and a later one still the old bytes; the line
+// the cut went through was never a line of the file, so it gets no verdict, is named, and
+// the run ends with status 2.
 TEST(KeylineCheckFaults, FileCutShortWhileReadIsReadAsItNowIs) {
   Scratch scratch;
   std::string text;
@@ -83,11 +85,12 @@ TEST(KeylineCheckFaults, FileCutShortWhileReadIsReadAsItNowIs) {
   const auto cut_short = scratch.run({"-s", "mod10"}, text,
                                      {"LD_PRELOAD=" READ_FAILURE_SHIM, "KEYLINE_TEST_SHRINK_AT=" + std::to_string(cut),
                                       "ASAN_OPTIONS=verify_asan_link_order=0"});
-  const auto as_it_now_is = scratch.run({"-s", "mod10"}, text.substr(0, cut));
-  EXPECT_EQ(cut_short.status, as_it_now_is.status);
-  EXPECT_EQ(lines_of(cut_short.out).size(), cut / 12 + 1);
-  EXPECT_TRUE(same_report(cut_short.out, as_it_now_is.out));
-  EXPECT_EQ(cut_short.err, as_it_now_is.err);
+  const auto whole_lines = scratch.run({"-s", "mod10"}, text.substr(0, cut / 12 * 12));
+  EXPECT_EQ(cut_short.status, 2);
+  EXPECT_EQ(lines_of(cut_short.out).size(), cut / 12);
+  EXPECT_TRUE(same_report(cut_short.out, whole_lines.out));
+  EXPECT_EQ(cut_short.err, "keyline-check: -:" + std::to_string(cut / 12 + 1) +
+                               ": line cut short: the file shrank while it was read\n" + whole_lines.err);
 }
 
 // A full disk or a closed pipe stops the run at once, names the error and exits 2, also
@@ -130,13 +133,13 @@ TEST(KeylineCheckFaults, ProgressLineIsClearedBeforeAMessage) {
   keyline_check::OutputBuffer messages(fileno(shown_file), message_area);
   keyline_check::OutputBuffer out(-1, out_area);
   keyline_check::Progress progress(true, "tl.txt", 0, messages);
-  keyline_check::Report report({keyline_check::Mode::compute, keyline_check::Format::text, false, false}, out,
-                               messages);
-  report.begin_file("tl.txt");
-  report.show_progress_on(&progress);
+  const auto printer = keyline_check::make_printer(
+      {keyline_check::Mode::compute, keyline_check::Format::text, false, false}, out, messages);
+  printer->begin_file("tl.txt");
+  printer->show_progress_on(&progress);
   progress.update(keyline_check::large_input_bytes, 983040);
   const keyline_check::Line line = keyline_check::whole_line("12 4");
-  report.line("tl.txt", 983041, line, keyline_check::compute_line(keyline::Scheme::mod10_standard, line));
+  printer->line(983041, line, keyline_check::compute_line(keyline::Scheme::mod10_standard, line));
   messages.flush();
   std::string shown(8192, '\0');
   shown.resize(static_cast<std::size_t>(::pread(fileno(shown_file), shown.data(), shown.size(), 0)));

@@ -25,6 +25,12 @@ std::size_t BlockReader::fill(std::span<char> buffer, std::size_t held, std::siz
   return held;
 }
 
+bool BlockReader::line_cut_off() {
+  if (error_ != 0) return true;
+  if (expected_ != 0 && bytes_read_ < expected_) cut_short_ = true;
+  return cut_short_;
+}
+
 bool BlockReader::next(std::span<char> buffer, Block& block) {
   block.is_long_line = false;
   // The carried bytes may stand in this very buffer (a reader with one buffer).
@@ -36,18 +42,18 @@ bool BlockReader::next(std::span<char> buffer, Block& block) {
   if (last_newline == nullptr) {
     if (held == buffer.size()) return long_line(buffer, block);
     // The end of the input: a last line without a newline is a line, unless a read error
-    // cut it off.
-    if (held == 0 || error_ != 0) return false;
+    // or the file's shrinking cut it off.
+    if (held == 0 || line_cut_off()) return false;
     block.text = {buffer.data(), held};
     return true;
   }
   const auto size = static_cast<std::size_t>(static_cast<const char*>(last_newline) - buffer.data()) + 1;
   block.text = {buffer.data(), size};
-  if (size < held && at_end_ && error_ == 0) {
+  if (size < held && at_end_ && !line_cut_off()) {
     block.text = {buffer.data(), held};  // the last line, without a newline
   } else {
     carried_ = buffer.data() + size;
-    carried_size_ = at_end_ ? 0 : held - size;  // after a read error the cut line is dropped
+    carried_size_ = at_end_ ? 0 : held - size;  // a line cut off at the end is dropped
   }
   return true;
 }
@@ -75,7 +81,7 @@ bool BlockReader::long_line(std::span<char> buffer, Block& block) {
       break;
     }
     if (at_end_) {
-      if (error_ != 0) return false;  // cut off by a read error: no verdict
+      if (line_cut_off()) return false;  // no verdict
       break;
     }
   }

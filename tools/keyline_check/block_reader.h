@@ -5,14 +5,16 @@
 // past and comes as a block of its own, so memory stays the same for any input.
 //
 // A read error ends the input: the lines read whole before it are given, the part of a
-// line the error cut off is not (it is no keyline), and error() tells what happened.
+// line the error cut off is not (it is no keyline), and error() tells what happened. So
+// does an end that comes before the size a regular file had when it was opened: the file
+// was cut short while it was read, and a line it cut has no verdict (cut_short()).
 
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
 
-#include "tools/keyline_check/line.h"
+#include "tools/keyline_check/block.h"
 
 namespace keyline_check {
 
@@ -24,23 +26,20 @@ inline constexpr std::size_t block_size = std::size_t{512} << 10;
 #endif
 static_assert(block_size > 2 * kept_prefix_width);
 
-struct Block {
-  // Whole lines, each with its newline but the last of the input, which may lack one.
-  std::string_view text;
-  bool is_long_line = false;  // then text is empty and long_line is the block's one line
-  Line long_line{};
-  char prefix[kept_prefix_width] = {};  // long_line.text points here
-};
-
 class BlockReader {
  public:
-  explicit BlockReader(int fd) : fd_(fd) {}
+  // expected_bytes: how many bytes the input held when it was measured (a regular file),
+  // or 0 when that is not known.
+  explicit BlockReader(int fd, std::uint64_t expected_bytes = 0) : fd_(fd), expected_(expected_bytes) {}
 
   // The next block, read into `buffer` (block_size bytes, which must stay as they are
   // until the block after it has been read); false at the end of the input.
   bool next(std::span<char> buffer, Block& block);
 
   int error() const { return error_; }  // errno of a failed read, else 0
+  // Whether the input ended before the size it was measured at, in the middle of a line,
+  // which is then given no verdict.
+  bool cut_short() const { return cut_short_; }
   // Whether the input is used up: the next call gives no block.
   bool at_end() const { return at_end_ && carried_size_ == 0; }
   std::uint64_t bytes_read() const { return bytes_read_; }
@@ -55,7 +54,13 @@ class BlockReader {
   const char* carried_ = nullptr;  // the unfinished line after the last block, in its buffer
   std::size_t carried_size_ = 0;
   bool at_end_ = false;
+  // Whether the end of the input cut the line being read: a read error, or a file that
+  // ended before its measured size.
+  bool line_cut_off();
+
   int error_ = 0;
+  std::uint64_t expected_;
+  bool cut_short_ = false;
   std::uint64_t bytes_read_ = 0;
 };
 

@@ -1,46 +1,48 @@
 #pragma once
-// One open file, from its first byte to its summary counts: read in blocks, verified by
-// the line loop, by the main thread alone or with worker threads, and reported in file
-// order either way.
+// One open file, from its first byte to its counts: by the main thread alone (a small
+// file, a trickle from a pipe, a run of one thread), or through the block ring by the
+// run's workers, which read a regular file themselves range by range. Reported in file
+// order either way, with the same bytes.
 
 #include <cstddef>
 #include <string_view>
 
-#include "keyline/keyline.h"
+#include "tools/keyline_check/block_check.h"
 #include "tools/keyline_check/output_buffer.h"
-#include "tools/keyline_check/progress.h"
-#include "tools/keyline_check/report.h"
+#include "tools/keyline_check/pool.h"
+#include "tools/keyline_check/printer.h"
+#include "tools/keyline_check/tally.h"
+#include "tools/keyline_check/workspace.h"
 
 namespace keyline_check {
 
-// What checking one file needs.
-struct FileCheck {
-  int fd;
-  std::string_view name;
-  keyline::Scheme scheme;
-  ReportSettings settings;
-  std::size_t workers;  // worker threads for a file larger than one block; 0 for none
-  Report& report;       // has had begin_file
+// The one context of a run: what every file is checked with and reported into.
+struct Run {
+  BlockRun check;
   OutputBuffer& out;
   OutputBuffer& messages;
-  Progress& progress;
+  Printer& printer;  // the run's own, into out and messages
+  Tally& tally;
+  Workspace& workspace;
+  Pool& pool;
+  bool show_progress;
 };
 
-enum class FileEnd { read_whole, read_error, output_error };
+enum class FileEnd {
+  read_whole,
+  trouble,       // a read error, or a file cut short while it was read: named already
+  output_error,  // left to the caller, which stops
+};
 
-// Checks every line. A read error is named here, once; an output error is left to the
-// caller, which stops.
-FileEnd check_file(const FileCheck& check);
+FileEnd check_file(Run& run, int fd, std::string_view name);
+
+// Input the main thread checks alone, for it does so sooner than it could start the
+// workers on it: a regular file of at most this much, or a pipe until it has given this.
+inline constexpr std::uint64_t alone_bytes = 4 * block_size;
 
 // How much of a block buffer a block of input takes: all of it when few lines are
 // reported, less when every line's report is several times the line, so that a block's
-// reports fit its output area and its worker writes them all.
+// reports most often fit its slot's output area and its worker need not wait to write.
 std::size_t input_size_for(const ReportSettings& settings);
-
-// Workers for a run on `cpus` CPUs: none on one, since the main thread then does it all,
-// else one for each CPU, at most max_workers. The main thread mostly waits for reads and
-// for workers, so it takes no CPU of its own.
-inline constexpr std::size_t max_workers = 12;
-std::size_t workers_for(std::size_t cpus);
 
 }  // namespace keyline_check

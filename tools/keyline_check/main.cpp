@@ -6,15 +6,19 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <memory>
 #include <span>
 #include <string_view>
 
 #include "tools/keyline_check/cpu_count.h"
+#include "tools/keyline_check/escaping.h"
 #include "tools/keyline_check/file_check.h"
 #include "tools/keyline_check/options.h"
 #include "tools/keyline_check/output_buffer.h"
+#include "tools/keyline_check/pool.h"
 #include "tools/keyline_check/progress.h"
-#include "tools/keyline_check/report.h"
+#include "tools/keyline_check/tally.h"
+#include "tools/keyline_check/workspace.h"
 
 #ifndef KEYLINE_VERSION
 #define KEYLINE_VERSION "unknown"
@@ -23,21 +27,8 @@
 namespace keyline_check {
 namespace {
 
-// Fixed buffers: memory is the same for any input.
 constexpr std::size_t output_buffer_size = std::size_t{1} << 20;
 constexpr std::size_t message_buffer_size = std::size_t{64} << 10;
-char output_buffer[output_buffer_size];
-char message_buffer[message_buffer_size];
-
-constexpr int status_all_passed = 0;
-constexpr int status_some_failed = 1;
-constexpr int status_trouble = 2;
-
-std::uint64_t regular_file_size(int fd) {
-  struct stat status{};
-  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) return 0;
-  return static_cast<std::uint64_t>(status.st_size);
-}
 
 // Standard output failed (a full disk, a closed pipe): named once; nothing more is read.
 int output_failed(OutputBuffer& out, OutputBuffer& messages) {
@@ -46,55 +37,66 @@ int output_failed(OutputBuffer& out, OutputBuffer& messages) {
   return status_trouble;
 }
 
-// What every file of the run shares.
-struct Run {
-  const Options& options;
-  Report& report;
-  OutputBuffer& out;
-  OutputBuffer& messages;
-  std::size_t workers;
-  bool show_progress;
-};
+// Whether the open input is the very file standard output writes to: checking it would
+// read its own reports, and with --compute or an appending shell grow it for ever.
+bool is_standard_output(int fd) {
+  struct stat input {}, output {};
+  return ::fstat(fd, &input) == 0 && ::fstat(1, &output) == 0 && S_ISREG(input.st_mode) &&
+         S_ISREG(output.st_mode) && input.st_dev == output.st_dev && input.st_ino == output.st_ino;
+}
 
-FileEnd check_open_file(const Run& run, int fd, std::string_view name) {
-  ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-  run.report.begin_file(name);
-  Progress progress(run.show_progress, name, regular_file_size(fd), run.messages);
-  run.report.show_progress_on(&progress);
-  const FileEnd end = check_file(
-      {fd, name, run.options.scheme, run.options.report, run.workers, run.report, run.out, run.messages, progress});
-  progress.clear();
-  run.report.show_progress_on(nullptr);
-  return end;
+std::size_t workers_of(const Options& options) {
+  if (options.threads == 0) return workers_for(usable_cpus());
+  return options.threads == 1 ? 0 : options.threads;
+}
+
+// Names a problem with one file, in its place among the reports; the other files are
+// still checked. False when standard output has failed meanwhile.
+bool name_problem(OutputBuffer& out, OutputBuffer& messages, std::string_view name, int error_number,
+                  std::string_view problem = {}) {
+  if (!out.flush()) return false;
+  if (problem.empty()) {
+    put_file_error(messages, name, error_number);
+  } else {
+    messages.put("keyline-check: ");
+    put_text_escaped(messages, name);
+    messages.put(problem);
+  }
+  messages.flush();
+  return true;
 }
 
 int run_check(const Options& options, OutputBuffer& out, OutputBuffer& messages) {
-  Report report(options.report, out, messages);
-  const Run run{options, report, out, messages, workers_for(usable_cpus()), progress_wanted()};
+  const std::size_t workers = workers_of(options);
+  Workspace workspace(workers, options.report);
+  Pool pool(workers);
+  Tally tally;
+  const std::unique_ptr<Printer> printer = make_printer(options.report, out, messages);
+  Run run{{options.scheme, options.report}, out, messages, *printer, tally, workspace, pool, progress_wanted()};
+
   bool trouble = false;
   static char* const standard_input_name[] = {const_cast<char*>("-")};
   const std::span<char* const> files = options.files.empty() ? std::span<char* const>(standard_input_name)
                                                              : options.files;
   for (char* const file : files) {
     const std::string_view name = file;
-    FileEnd end = FileEnd::read_whole;
-    if (name == "-") {
-      end = check_open_file(run, 0, name);
-    } else {
-      const int fd = ::open(file, O_RDONLY | O_CLOEXEC);
-      if (fd < 0) {
-        // Named, and the other files are still checked.
-        if (!out.flush()) return output_failed(out, messages);
-        put_file_error(messages, name, errno);
-        messages.flush();
-        trouble = true;
-        continue;
-      }
-      end = check_open_file(run, fd, name);
-      ::close(fd);
+    const bool standard_input = name == "-";
+    const int fd = standard_input ? 0 : ::open(file, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+      if (!name_problem(out, messages, name, errno)) return output_failed(out, messages);
+      trouble = true;
+      continue;
     }
+    FileEnd end = FileEnd::trouble;
+    if (is_standard_output(fd)) {
+      if (!name_problem(out, messages, name, 0, ": input file is output file\n")) return output_failed(out, messages);
+    } else {
+      ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+      end = check_file(run, fd, name);
+    }
+    if (!standard_input) ::close(fd);
     if (end == FileEnd::output_error) return output_failed(out, messages);
-    if (end == FileEnd::read_error) {
+    if (end == FileEnd::trouble) {
       // Named in the order it happened among the reports.
       if (!out.flush()) return output_failed(out, messages);
       messages.flush();
@@ -104,17 +106,19 @@ int run_check(const Options& options, OutputBuffer& out, OutputBuffer& messages)
   if (!out.flush()) return output_failed(out, messages);
   if (!options.report.silent) {
     messages.put("keyline-check: ");
-    report.write_summary(messages);
+    tally.write_summary(messages);
     messages.put('\n');
   }
   messages.flush();
-  if (trouble) return status_trouble;
-  return report.all_succeeded() ? status_all_passed : status_some_failed;
+  return trouble ? status_trouble : tally.exit_status();
 }
 
 int run(int argc, char** argv) {
-  OutputBuffer out(1, output_buffer);
-  OutputBuffer messages(2, message_buffer);
+  // Fixed buffers: memory is the same for any input.
+  const std::unique_ptr<char[]> output_area(new char[output_buffer_size]);
+  const std::unique_ptr<char[]> message_area(new char[message_buffer_size]);
+  OutputBuffer out(1, {output_area.get(), output_buffer_size});
+  OutputBuffer messages(2, {message_area.get(), message_buffer_size});
   const Options options = parse_options(argc, argv);
   switch (options.request) {
     case Request::help:

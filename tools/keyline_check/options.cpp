@@ -2,8 +2,11 @@
 
 #include <getopt.h>
 
+#include <charconv>
 #include <optional>
 #include <string_view>
+
+#include "tools/keyline_check/pool.h"
 
 namespace keyline_check {
 namespace {
@@ -29,6 +32,10 @@ constexpr bool names_every_scheme(std::string_view choices) {
 }
 static_assert(names_every_scheme(SCHEME_CHOICES));
 
+#define MAX_THREADS_TEXT "64"
+constexpr std::size_t max_threads = 64;
+static_assert(max_threads == max_workers);
+
 enum LongOnly : int { format_option = 256, status_option, version_option };
 
 constexpr option long_options[] = {
@@ -37,6 +44,7 @@ constexpr option long_options[] = {
     {"quiet", no_argument, nullptr, 'q'},
     {"status", no_argument, nullptr, status_option},
     {"format", required_argument, nullptr, format_option},
+    {"threads", required_argument, nullptr, 'j'},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, version_option},
     {nullptr, 0, nullptr, 0},
@@ -54,6 +62,8 @@ const char usage_text[] =
     "  -q, --quiet          report only the lines that do not pass\n"
     "      --status         print nothing: the exit status tells\n"
     "      --format FORMAT  text (the default) or json (JSON Lines)\n"
+    "  -j, --threads N      check with N threads (1: the main thread alone; 0, the\n"
+    "                       default: one for each CPU this process may use)\n"
     "  -h, --help           show this help and exit\n"
     "      --version        show the version and exit\n"
     "\n"
@@ -70,7 +80,7 @@ Options parse_options(int argc, char** argv) {
   ::optind = 1;
   for (;;) {
     const int previous = ::optind;
-    const int option = ::getopt_long(argc, argv, ":s:cqh", long_options, nullptr);
+    const int option = ::getopt_long(argc, argv, ":s:cqj:h", long_options, nullptr);
     if (option == -1) break;
     const std::string_view argument =
         previous < argc ? std::string_view(argv[previous]) : std::string_view();
@@ -90,6 +100,15 @@ Options parse_options(int argc, char** argv) {
         if (format == "text") options.report.format = Format::text;
         else if (format == "json") options.report.format = Format::json;
         else return usage_error(options, "unknown format (text, json)", format);
+        break;
+      }
+      case 'j': {
+        const std::string_view count = ::optarg;
+        std::size_t threads = 0;
+        const auto [end, error] = std::from_chars(count.data(), count.data() + count.size(), threads);
+        if (error != std::errc{} || end != count.data() + count.size() || threads > max_threads)
+          return usage_error(options, "invalid thread count (0 to " MAX_THREADS_TEXT ")", count);
+        options.threads = threads;
         break;
       }
       case 'h': options.request = Request::help; return options;

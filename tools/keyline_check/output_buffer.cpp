@@ -24,11 +24,36 @@ void OutputBuffer::write_through(std::string_view text) {
       error_ = errno;
       return;
     }
+    // A write that takes nothing would be tried again for ever: the device is full, as
+    // other tools take it.
+    if (written == 0) {
+      error_ = ENOSPC;
+      return;
+    }
     text.remove_prefix(static_cast<std::size_t>(written));
   }
 }
 
+void OutputBuffer::put_in_pieces(std::string_view text) {
+  while (!text.empty() && error_ == 0) {
+    if (used_ == buffer_.size()) flush();
+    const std::size_t piece = text.size() < buffer_.size() - used_ ? text.size() : buffer_.size() - used_;
+    std::memcpy(buffer_.data() + used_, text.data(), piece);
+    used_ += piece;
+    text.remove_prefix(piece);
+  }
+}
+
 bool OutputBuffer::flush() {
+  if (error_ != 0) {
+    used_ = 0;
+    return false;
+  }
+  if (fd_ < 0) {
+    if (overflow_ != nullptr) overflow_->make_room(*this);
+    else fail(ENOBUFS);  // a buffer that only gathers was given more than it holds
+    return error_ == 0;
+  }
   write_through({buffer_.data(), used_});
   used_ = 0;
   return error_ == 0;

@@ -1,6 +1,8 @@
 #pragma once
 // Output gathered in one large fixed buffer and written with write(2) when it fills, so
-// that a line of output costs a few stores rather than a call into the C library.
+// that a line of output costs a few stores rather than a call into the C library. A
+// buffer given no file (fd -1) gathers: when it fills, its Overflow decides what happens
+// (a block's reports wait for their turn and are then written straight on).
 
 #include <cstddef>
 #include <cstdint>
@@ -12,14 +14,35 @@ namespace keyline_check {
 
 class OutputBuffer {
  public:
-  OutputBuffer(int fd, std::span<char> buffer) : fd_(fd), buffer_(buffer) {}
+  class Overflow {
+   public:
+    // Called when a gathering buffer is full: must make room, by writing the buffer to a
+    // file (write_to) or by failing it (fail).
+    virtual void make_room(OutputBuffer& full) = 0;
+
+   protected:
+    ~Overflow() = default;
+  };
+
+  OutputBuffer(int fd, std::span<char> buffer, Overflow* overflow = nullptr)
+      : fd_(fd), buffer_(buffer), overflow_(overflow) {}
 
   // Room for a record's small pieces; a piece larger than this goes through put().
   static constexpr std::size_t small_piece = 64;
+  // The most one claim may ask for.
+  std::size_t capacity() const { return buffer_.size(); }
 
   void reserve(std::size_t bytes) {
     if (buffer_.size() - used_ < bytes) flush();
   }
+  // Room for `bytes` (at most capacity()) to be written at the pointer given; commit()
+  // then says where the writing ended.
+  char* claim(std::size_t bytes) {
+    reserve(bytes);
+    return buffer_.data() + used_;
+  }
+  void commit(const char* end) { used_ = static_cast<std::size_t>(end - buffer_.data()); }
+
   void put(char c) {
     reserve(1);
     buffer_[used_++] = c;
@@ -27,7 +50,7 @@ class OutputBuffer {
   void put(std::string_view text) {
     if (text.size() > buffer_.size() - used_) {
       flush();
-      if (text.size() > buffer_.size()) return write_through(text);
+      if (text.size() > buffer_.size() - used_) return put_in_pieces(text);
     }
     std::memcpy(buffer_.data() + used_, text.data(), text.size());
     used_ += text.size();
@@ -35,28 +58,44 @@ class OutputBuffer {
   void put_number(std::uint64_t number);
   // A large piece, written after what is held without passing through the buffer.
   void put_directly(std::string_view text) {
-    if (text.size() <= buffer_.size() - used_) return put(text);
+    if (fd_ < 0 || text.size() <= buffer_.size() - used_) return put(text);
     flush();
     write_through(text);
   }
 
-  // A buffer given no file (fd -1) only gathers: its user keeps within room().
-  std::size_t room() const { return buffer_.size() - used_; }
-  bool gathers() const { return fd_ < 0; }
   std::string_view held() const { return {buffer_.data(), used_}; }
   void clear() { used_ = 0; }
+  bool gathers() const { return fd_ < 0; }
+  // From now on, writes to the file: what is held first.
+  void write_to(int fd) {
+    fd_ = fd;
+    flush();
+  }
+  // Gathers again, into an empty buffer, with no error.
+  void gather() {
+    fd_ = -1;
+    used_ = 0;
+    error_ = 0;
+  }
 
-  // Writes what is held; false once any write has failed (see error()). After a failure
-  // nothing more is written and what is put is dropped.
+  // Writes what is held (or, gathering, lets the Overflow make room); false once any write
+  // has failed (see error()). After a failure nothing more is written and what is put is
+  // dropped.
   bool flush();
+  void fail(int error_number) {
+    if (error_ == 0) error_ = error_number;
+    used_ = 0;
+  }
   int error() const { return error_; }
   bool failed() const { return error_ != 0; }
 
  private:
   void write_through(std::string_view text);
+  void put_in_pieces(std::string_view text);
 
   int fd_;
   std::span<char> buffer_;
+  Overflow* overflow_;
   std::size_t used_ = 0;
   int error_ = 0;
 };

@@ -3,7 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "tools/keyline_check/report.h"
+#include "tools/keyline_check/escaping.h"
 
 namespace keyline_check {
 

@@ -33,7 +33,10 @@ RangeBlock read_range(const Ranges& ranges, std::uint64_t index, std::span<char>
   const std::uint64_t from = begin == input_start ? begin : begin - 1;
   const std::uint64_t want = end - from + range_margin;
   const long got = read_at(ranges.fd, buffer.data(), want, from);
-  if (got < 0) return range;
+  if (got < 0) {
+    range.error = errno;
+    return range;
+  }
   // A file that has shrunk since it was measured is read on in order from here, which
   // ends where the file now ends, rather than leave a gap where the ranges ran short.
   const std::uint64_t there = ranges.file_size - from;

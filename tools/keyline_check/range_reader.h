@@ -22,6 +22,7 @@ struct RangeBlock {
   std::uint64_t start = 0;  // where the block's first line starts in the file
   std::uint64_t end = 0;    // the file offset just after the block; the next block starts there
   bool cut = false;         // false: not read whole, the file must be read on in order from `start`
+  int error = 0;            // errno of a failed read, which is named even if reading on succeeds
 };
 
 // Where the ranges of one input lie: from offset `start` of a file of `file_size` bytes,

@@ -1,0 +1,101 @@
+#pragma once
+// The block ring: a file's blocks checked by the run's workers at once and written in file
+// order. A worker takes the next block (it reads a regular file's range itself; a pipe's
+// blocks the main thread reads), counts its lines, learns from the blocks before it where
+// its lines' numbers start, unless it has nothing to report, and reports into its slot's
+// own areas. Whoever finishes the oldest block writes it, and every finished block after
+// it; a block whose reports outgrow its areas waits for its turn and writes on itself.
+//
+// A range whose lines cannot be cut from it (a line runs on too far, a read fails, the
+// file has shrunk) stops the ring there: the blocks before it are written, and the file
+// is read on in order from the end of the last one.
+
+#include <condition_variable>
+#include <cstdint>
+#include <limits>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "tools/keyline_check/file_check.h"
+#include "tools/keyline_check/pool.h"
+#include "tools/keyline_check/progress.h"
+#include "tools/keyline_check/range_reader.h"
+#include "tools/keyline_check/workspace.h"
+
+namespace keyline_check {
+
+class BlockRing final : public Job {
+ public:
+  // Lines are numbered from first_line; a block of input takes input_size bytes.
+  BlockRing(Run& run, std::string_view name, Progress& progress, std::uint64_t first_line, std::size_t input_size);
+  ~BlockRing();
+  BlockRing(const BlockRing&) = delete;
+  BlockRing& operator=(const BlockRing&) = delete;
+
+  // A regular file: the workers read its ranges themselves.
+  void read_ranges(const Ranges& ranges);
+
+  // A pipe, read by the main thread: the slot the next block is read into, once it is
+  // free, and its input buffer; null once the output has failed.
+  Slot* next_slot();
+  std::span<char> input_of(const Slot& slot);
+  // The block read into the slot goes to the workers; `bytes_read` of the input so far.
+  void hand_out(Slot& slot, std::uint64_t bytes_read);
+  void input_ended();
+
+  void work(std::size_t worker) override;
+  // A slot's areas are full: wait for its turn, then write them on.
+  void make_room(Slot& slot, OutputBuffer& full);
+
+  // What the ring did, once every worker is done with it.
+  bool output_failed() const { return abandoned_; }
+  // Whether a range stopped the ring; the file is then read on in order from read_on_from(),
+  // its lines numbered on from lines_written() + first_line.
+  bool stopped() const { return stop_at_ != none; }
+  std::uint64_t read_on_from() const { return read_on_from_; }
+  std::uint64_t next_line() const { return next_line_written_; }
+  int range_error() const { return range_error_; }
+
+ private:
+  static constexpr std::uint64_t none = std::numeric_limits<std::uint64_t>::max();
+
+  Slot& slot_of(std::uint64_t sequence) { return run_.workspace.slot(sequence % slot_count_); }
+  bool work_to_take() const;
+  bool nothing_more() const;
+  void give_numbers();
+  void finish(std::unique_lock<std::mutex>& lock, Slot& slot);
+  void write_in_turn(std::unique_lock<std::mutex>& lock);
+  void write_slot(Slot& slot);
+  void pass_turn();
+  void abandon();
+
+  Run& run_;
+  std::string_view name_;
+  Progress& progress_;
+  std::size_t input_size_;
+  std::size_t slot_count_;
+  std::optional<Ranges> ranges_;
+
+  std::mutex mutex_;
+  std::condition_variable work_ready_;      // a block to take, a slot free, or the end
+  std::condition_variable block_numbered_;  // first line numbers given
+  std::condition_variable turn_passed_;     // a block written
+  // Sequence numbers: block s lives in slot s % slot_count_.
+  std::uint64_t available_ = 0;  // blocks that can be taken
+  std::uint64_t taken_ = 0;
+  std::uint64_t numbered_ = 0;   // blocks before this one know their first line number
+  std::uint64_t next_line_;      // the first line number of block numbered_
+  std::uint64_t written_ = 0;    // blocks before this one are written
+  std::uint64_t stop_at_ = none;  // a range that was not cut; no block from it on is written
+  bool input_ended_ = false;
+  bool writing_ = false;  // some thread holds the turn and writes
+  bool abandoned_ = false;
+  // Kept by the thread that holds the turn.
+  std::uint64_t read_on_from_ = 0;
+  std::uint64_t next_line_written_;
+  int range_error_ = 0;
+};
+
+}  // namespace keyline_check

@@ -1,0 +1,159 @@
+#include "tools/keyline_check/escaping.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace keyline_check {
+namespace {
+
+constexpr char hex_digits[] = "0123456789abcdef";
+constexpr char base64_digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+constexpr unsigned byte_of(char c) { return static_cast<unsigned char>(c); }
+
+// Printable ASCII that needs no escape in text or JSON.
+constexpr bool is_plain(char c) { return c >= ' ' && c <= '~' && c != '\\' && c != '"'; }
+
+bool all_plain(std::string_view bytes) {
+  for (char c : bytes)
+    if (!is_plain(c)) return false;
+  return true;
+}
+
+// The length of the UTF-8 sequence starting at bytes[i], or 0 when none starts there:
+// no overlong form, no surrogate, nothing past U+10FFFF.
+std::size_t utf8_sequence(std::string_view bytes, std::size_t i) {
+  const unsigned first = byte_of(bytes[i]);
+  if (first < 0x80) return 1;
+  std::size_t count = 0;
+  unsigned low = 0x80, high = 0xBF;  // the range of the second byte
+  if (first >= 0xC2 && first <= 0xDF) {
+    count = 2;
+  } else if (first >= 0xE0 && first <= 0xEF) {
+    count = 3;
+    low = first == 0xE0 ? 0xA0 : 0x80;
+    high = first == 0xED ? 0x9F : 0xBF;
+  } else if (first >= 0xF0 && first <= 0xF4) {
+    count = 4;
+    low = first == 0xF0 ? 0x90 : 0x80;
+    high = first == 0xF4 ? 0x8F : 0xBF;
+  } else {
+    return 0;
+  }
+  if (bytes.size() - i < count) return 0;
+  for (std::size_t k = 1; k < count; ++k) {
+    const unsigned next = byte_of(bytes[i + k]);
+    if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xBF)) return 0;
+  }
+  return count;
+}
+
+bool is_utf8(std::string_view bytes) {
+  for (std::size_t i = 0; i < bytes.size();) {
+    const std::size_t count = utf8_sequence(bytes, i);
+    if (count == 0) return false;
+    i += count;
+  }
+  return true;
+}
+
+char* put_json_string(char* to, std::string_view text) {
+  *to++ = '"';
+  for (char c : text) {
+    if (c == '"' || c == '\\') {
+      *to++ = '\\';
+      *to++ = c;
+    } else if (byte_of(c) < 0x20 || c == 0x7F) {
+      const char escaped[6] = {'\\', 'u', '0', '0', hex_digits[byte_of(c) >> 4], hex_digits[byte_of(c) & 15]};
+      to = put_bytes(to, {escaped, 6});
+    } else {
+      *to++ = c;
+    }
+  }
+  *to++ = '"';
+  return to;
+}
+
+char* put_base64(char* to, std::string_view bytes) {
+  for (std::size_t i = 0; i < bytes.size(); i += 3) {
+    const std::size_t count = bytes.size() - i < 3 ? bytes.size() - i : 3;
+    std::uint32_t group = byte_of(bytes[i]) << 16;
+    if (count > 1) group |= byte_of(bytes[i + 1]) << 8;
+    if (count > 2) group |= byte_of(bytes[i + 2]);
+    *to++ = base64_digits[group >> 18 & 63];
+    *to++ = base64_digits[group >> 12 & 63];
+    *to++ = count > 1 ? base64_digits[group >> 6 & 63] : '=';
+    *to++ = count > 2 ? base64_digits[group & 63] : '=';
+  }
+  return to;
+}
+
+// Bytes of any length, in pieces that each fit what one claim may ask for. A piece must
+// not end inside a UTF-8 sequence when the whole is carried as a JSON string, so JSON
+// takes its bytes whole (the names it is given are short enough; see put_json_bytes).
+constexpr std::size_t piece_size = 256;
+
+}  // namespace
+
+char* put_text_escaped(char* to, std::string_view bytes) {
+  if (all_plain(bytes)) return put_bytes(to, bytes);
+  for (char c : bytes) {
+    if (c == '\\') {
+      *to++ = '\\';
+      *to++ = '\\';
+    } else if (is_plain(c) || c == '"') {
+      *to++ = c;
+    } else {
+      const char escaped[4] = {'\\', 'x', hex_digits[byte_of(c) >> 4], hex_digits[byte_of(c) & 15]};
+      to = put_bytes(to, {escaped, 4});
+    }
+  }
+  return to;
+}
+
+char* put_json_bytes(char* to, std::string_view bytes) {
+  if (all_plain(bytes)) {
+    *to++ = '"';
+    to = put_bytes(to, bytes);
+    *to++ = '"';
+    return to;
+  }
+  if (is_utf8(bytes)) return put_json_string(to, bytes);
+  to = put_bytes(to, "{\"bytes\":\"");
+  to = put_base64(to, bytes);
+  return put_bytes(to, "\"}");
+}
+
+void put_text_escaped(OutputBuffer& out, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const std::string_view piece = bytes.substr(0, piece_size);
+    out.commit(put_text_escaped(out.claim(most_text_escaped(piece.size())), piece));
+    bytes.remove_prefix(piece.size());
+  }
+}
+
+void put_json_bytes(OutputBuffer& out, std::string_view bytes) {
+  // A file name is at most PATH_MAX bytes, which a buffer of the tool always has room for;
+  // anything larger than a buffer could hold is carried as base64 in pieces of three bytes.
+  if (most_json_bytes(bytes.size()) <= out.capacity()) {
+    out.commit(put_json_bytes(out.claim(most_json_bytes(bytes.size())), bytes));
+    return;
+  }
+  out.put("{\"bytes\":\"");
+  while (!bytes.empty()) {
+    const std::string_view piece = bytes.substr(0, 3 * piece_size);
+    out.commit(put_base64(out.claim(4 * piece_size), piece));
+    bytes.remove_prefix(piece.size());
+  }
+  out.put("\"}");
+}
+
+void put_file_error(OutputBuffer& messages, std::string_view name, int error_number) {
+  messages.put("keyline-check: ");
+  put_text_escaped(messages, name);
+  messages.put(": ");
+  messages.put(std::strerror(error_number));
+  messages.put('\n');
+}
+
+}  // namespace keyline_check

@@ -1,0 +1,49 @@
+#pragma once
+// Line arithmetic, in one place: where a line ends, where the last whole line of some
+// bytes ends, and a line as the tool sees it, whole in memory or (longer than a block)
+// only its first bytes kept and the rest measured.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+namespace keyline_check {
+
+struct Line {
+  // The line without its newline. A line longer than a block keeps only its first
+  // kept_prefix_width bytes here; length always counts every byte.
+  std::string_view text;
+  std::uint64_t length;
+  bool contains_nul;
+  bool ends_with_cr;  // the byte before the newline (or before the end of input) is a CR
+};
+
+inline constexpr std::size_t kept_prefix_width = 16;
+
+// A line held whole in memory, without its newline.
+inline Line whole_line(std::string_view text) {
+  return {text, text.size(), !text.empty() && std::memchr(text.data(), '\0', text.size()) != nullptr,
+          !text.empty() && text.back() == '\r'};
+}
+
+// The offset of the first newline in text from `from` on, or text.size() if none.
+inline std::size_t newline_from(std::string_view text, std::size_t from) {
+  const void* newline = std::memchr(text.data() + from, '\n', text.size() - from);
+  return newline != nullptr ? static_cast<std::size_t>(static_cast<const char*>(newline) - text.data())
+                            : text.size();
+}
+
+// Where the line after the one that ends at `end` starts.
+inline std::size_t next_line_start(std::string_view text, std::size_t end) {
+  return end < text.size() ? end + 1 : end;
+}
+
+// The bytes of text up to and with its last newline; 0 when it has none.
+inline std::size_t whole_lines_size(std::string_view text) {
+  if (text.empty()) return 0;
+  const void* newline = ::memrchr(text.data(), '\n', text.size());
+  return newline != nullptr ? static_cast<std::size_t>(static_cast<const char*>(newline) - text.data()) + 1 : 0;
+}
+
+}  // namespace keyline_check

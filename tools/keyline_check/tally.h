@@ -1,0 +1,37 @@
+#pragma once
+// The counts of a run, per outcome, kept apart from the reports: a block's lines are
+// counted into the block's own tally and added to the run's in file order, so that a block
+// that is never written is never counted.
+
+#include <array>
+#include <cstdint>
+
+#include "tools/keyline_check/line_outcome.h"
+#include "tools/keyline_check/output_buffer.h"
+
+namespace keyline_check {
+
+inline constexpr int status_all_passed = 0;
+inline constexpr int status_some_failed = 1;
+inline constexpr int status_trouble = 2;  // a usage, read or write error
+
+class Tally {
+ public:
+  void count(LineOutcome outcome, std::uint64_t lines = 1) { counts_[static_cast<std::size_t>(outcome)] += lines; }
+  void add(const Tally& other) {
+    for (std::size_t i = 0; i < line_outcome_count; ++i) counts_[i] += other.counts_[i];
+  }
+  void clear() { counts_.fill(0); }
+  std::uint64_t lines() const;
+  bool all_succeeded() const;
+  // 0, or 1 when a line did not pass.
+  int exit_status() const { return all_succeeded() ? status_all_passed : status_some_failed; }
+
+  // "12 lines: 10 passed, 2 invalid-check-digit", without a newline.
+  void write_summary(OutputBuffer& to) const;
+
+ private:
+  std::array<std::uint64_t, line_outcome_count> counts_{};
+};
+
+}  // namespace keyline_check

@@ -1,0 +1,81 @@
+// The text report: one readable line for each reported input line,
+// "FILE:LINE: KEYLINE CHECK OUTCOME"; with --compute, each data part with its check
+// character, and the lines without one named on standard error.
+
+#include "tools/keyline_check/escaping.h"
+#include "tools/keyline_check/printer.h"
+#include "tools/keyline_check/progress.h"
+
+namespace keyline_check {
+namespace {
+
+class TextPrinter final : public Printer {
+ public:
+  TextPrinter(Mode mode, OutputBuffer& out, OutputBuffer& messages) : Printer(out, messages), mode_(mode) {}
+
+  void begin_file(std::string_view name) override {
+    set_prefix(name, [name](char* to) {
+      to = put_text_escaped(to, name);
+      *to++ = ':';
+      return to;
+    });
+  }
+
+  void line(std::uint64_t number, const Line& line, const LineVerdict& verdict) override {
+    if (mode_ == Mode::compute) return computed(number, line, verdict);
+    if (file_prefix_.empty()) {
+      put_text_escaped(out_, file_name_);
+      out_.put(':');
+    }
+    char* to = out_.claim(record_room());
+    to = put_bytes(to, file_prefix_);
+    to = put_bytes(to, line_number_text(number));
+    *to++ = ':';
+    *to++ = ' ';
+    to = put_text_escaped(to, verdict.text);
+    if (was_cut(line, verdict)) to = put_bytes(to, cut_mark);
+    *to++ = ' ';
+    *to++ = verdict.check_character != '\0' ? verdict.check_character : '-';
+    *to++ = ' ';
+    to = put_bytes(to, outcome_name(verdict.outcome));
+    *to++ = '\n';
+    out_.commit(to);
+  }
+
+ private:
+  // Standard output gets exactly one line per input line, so that it can be verified as
+  // it is; a line without a check character stays empty there and is named on standard
+  // error.
+  void computed(std::uint64_t number, const Line& line, const LineVerdict& verdict) {
+    if (verdict.outcome == LineOutcome::computed) {
+      char* to = put_text_escaped(out_.claim(record_room()), verdict.text);
+      *to++ = verdict.check_character;
+      *to++ = '\n';
+      out_.commit(to);
+      return;
+    }
+    out_.put('\n');
+    // "keyline-check: FILE:LINE: DATA OUTCOME", after the progress line has been cleared.
+    if (progress_ != nullptr) progress_->clear();
+    messages_.put("keyline-check: ");
+    put_text_escaped(messages_, file_name_);
+    messages_.put(':');
+    messages_.put_number(number);
+    messages_.put(": ");
+    put_text_escaped(messages_, verdict.text);
+    if (was_cut(line, verdict)) messages_.put(cut_mark);
+    messages_.put(' ');
+    messages_.put(outcome_name(verdict.outcome));
+    messages_.put('\n');
+  }
+
+  Mode mode_;
+};
+
+}  // namespace
+
+std::unique_ptr<Printer> make_text_printer(Mode mode, OutputBuffer& out, OutputBuffer& messages) {
+  return std::make_unique<TextPrinter>(mode, out, messages);
+}
+
+}  // namespace keyline_check
