@@ -59,6 +59,8 @@ std::size_t count_lines_scalar(std::string_view text) noexcept {
 }
 
 std::optional<std::size_t> count_lines_if_all_pass_scalar(Scheme scheme, std::string_view text) noexcept {
+  // No line passes a scheme that is not there, and a text of none is no exception.
+  if (!is_known_scheme(scheme)) return std::nullopt;
   bool all_pass = true;
   const LinesVerified lines =
       each_line(text, nullptr, text.size() + 1, [&](std::size_t, std::string_view line) {
