@@ -1,11 +1,15 @@
 // Any bytes as a buffer of lines, through every path of the batch kernel that this
-// processor can run: each must give the scalar path's outcomes and line ends, which are
-// verify's, line for line, whatever capacity it is given, and never read past the bytes.
+// processor can run: each entry must give the scalar path's answers, which are verify's
+// and check_character's, line for line, whatever capacity it is given (outcomes, check
+// characters and line ends of verified lines, check characters of lines taken as data
+// parts, the line count and the all-pass count), and never read past the bytes.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "fuzz_check.h"
@@ -16,23 +20,71 @@ namespace {
 
 constexpr std::size_t most_lines = 4096;
 
+// What the lines entries of one path wrote.
+struct Lines {
+  keyline::LinesVerified verified;
+  keyline::Outcome outcomes[most_lines];
+  char checks[most_lines];
+  std::size_t ends[most_lines];
+  keyline::LinesVerified data_parts;
+  char data_part_checks[most_lines];
+  std::size_t data_part_ends[most_lines];
+};
+
+void take_lines(const keyline::batch::PathFunctions& functions, keyline::Scheme scheme, std::string_view text,
+                std::size_t capacity, Lines& lines) {
+  lines.verified = functions.verify_lines(scheme, text, lines.outcomes, lines.checks, lines.ends, capacity);
+  lines.data_parts = functions.check_characters_of_lines(scheme, text, lines.data_part_checks, lines.data_part_ends,
+                                                         capacity);
+}
+
+template <class T>
+bool same(const T* a, const T* b, std::size_t count) {
+  return std::memcmp(a, b, count * sizeof a[0]) == 0;
+}
+
 void check_scheme(keyline::Scheme scheme, std::string_view text, std::size_t capacity) {
-  static keyline::Outcome scalar_outcomes[most_lines];
-  static std::size_t scalar_ends[most_lines];
-  static keyline::Outcome outcomes[most_lines];
-  static std::size_t ends[most_lines];
-  const keyline::LinesVerified scalar = keyline::batch::verify_lines_on(keyline::batch::Path::scalar, scheme, text,
-                                                                        scalar_outcomes, scalar_ends, capacity);
-  for (std::size_t i = 0, start = 0; i < scalar.lines; start = scalar_ends[i++] + 1)
-    FUZZ_CHECK(scalar_outcomes[i] == keyline::verify(scheme, text.substr(start, scalar_ends[i] - start)).outcome);
-  for (keyline::batch::Path path : keyline::batch::all_paths) {
-    if (path == keyline::batch::Path::scalar || !keyline::batch::is_supported(path)) continue;
-    const keyline::LinesVerified vector =
-        keyline::batch::verify_lines_on(path, scheme, text, outcomes, ends, capacity);
-    FUZZ_CHECK(vector.lines == scalar.lines);
-    FUZZ_CHECK(vector.bytes == scalar.bytes);
-    FUZZ_CHECK(std::memcmp(outcomes, scalar_outcomes, scalar.lines * sizeof outcomes[0]) == 0);
-    FUZZ_CHECK(std::memcmp(ends, scalar_ends, scalar.lines * sizeof ends[0]) == 0);
+  using keyline::batch::Path;
+  static Lines scalar;
+  static Lines vector;
+  static keyline::Outcome outcomes_only[most_lines];
+  static std::size_t ends_only[most_lines];
+  const keyline::batch::PathFunctions& reference = keyline::batch::functions_of(Path::scalar);
+  take_lines(reference, scheme, text, capacity, scalar);
+  FUZZ_CHECK(scalar.data_parts.lines == scalar.verified.lines && scalar.data_parts.bytes == scalar.verified.bytes);
+  FUZZ_CHECK(same(scalar.data_part_ends, scalar.ends, scalar.verified.lines));
+  for (std::size_t i = 0, start = 0; i < scalar.verified.lines; start = scalar.ends[i++] + 1) {
+    const std::string_view line = text.substr(start, scalar.ends[i] - start);
+    const keyline::Verification verification = keyline::verify(scheme, line);
+    FUZZ_CHECK(scalar.outcomes[i] == verification.outcome);
+    FUZZ_CHECK(scalar.checks[i] == verification.check_character.value_or('\0'));
+    FUZZ_CHECK(scalar.data_part_checks[i] == keyline::check_character(scheme, line).value_or('\0'));
+  }
+  const std::size_t newlines = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+  const std::size_t line_count = newlines + (!text.empty() && text.back() != '\n' ? 1 : 0);
+  FUZZ_CHECK(reference.count_lines(text) == line_count);
+  const std::optional<std::size_t> all_pass = reference.count_lines_if_all_pass(scheme, text);
+
+  for (Path path : keyline::batch::all_paths) {
+    if (path == Path::scalar || !keyline::batch::is_supported(path)) continue;
+    const keyline::batch::PathFunctions& functions = keyline::batch::functions_of(path);
+    take_lines(functions, scheme, text, capacity, vector);
+    const std::size_t lines = scalar.verified.lines;
+    FUZZ_CHECK(vector.verified.lines == lines && vector.verified.bytes == scalar.verified.bytes);
+    FUZZ_CHECK(same(vector.outcomes, scalar.outcomes, lines));
+    FUZZ_CHECK(same(vector.checks, scalar.checks, lines));
+    FUZZ_CHECK(same(vector.ends, scalar.ends, lines));
+    FUZZ_CHECK(vector.data_parts.lines == lines && vector.data_parts.bytes == scalar.data_parts.bytes);
+    FUZZ_CHECK(same(vector.data_part_checks, scalar.data_part_checks, lines));
+    FUZZ_CHECK(same(vector.data_part_ends, scalar.ends, lines));
+    // Without check characters, the same outcomes and ends.
+    const keyline::LinesVerified verified =
+        functions.verify_lines(scheme, text, outcomes_only, nullptr, ends_only, capacity);
+    FUZZ_CHECK(verified.lines == lines && verified.bytes == scalar.verified.bytes);
+    FUZZ_CHECK(same(outcomes_only, scalar.outcomes, lines));
+    FUZZ_CHECK(same(ends_only, scalar.ends, lines));
+    FUZZ_CHECK(functions.count_lines(text) == line_count);
+    FUZZ_CHECK(functions.count_lines_if_all_pass(scheme, text) == all_pass);
   }
 }
 
