@@ -124,6 +124,55 @@ TEST(KeylineCheckFaults, OutputErrorStopsTheRun) {
   }
 }
 
+// The faults of the input and output that the tool must not take in silence: a device
+// that fails once while the workers read ranges (named, though reading on gets the data),
+// a write that takes nothing (an error, not a loop), a file that is standard output (it
+// would read its own reports, and grow for ever), and a file cut to nothing while it is
+// read in order (its cut line gets no verdict).
+TEST(KeylineCheckFaults, FaultsOfTheInputAndOutputAreNamed) {
+  Scratch scratch;
+  std::string text;
+  for (int i = 0; i < 400000; ++i) text += "79927398714\n";  // 4.8 MB, read by ranges
+  const std::string shim = "LD_PRELOAD=" READ_FAILURE_SHIM;
+  const std::string asan = "ASAN_OPTIONS=verify_asan_link_order=0";
+  const auto clean = scratch.run({"-s", "mod10", "-j", "4"}, text);
+  const auto failing_once =
+      scratch.run({"-s", "mod10", "-j", "4"}, text, {shim, "KEYLINE_TEST_PREAD_FAILS_ONCE_AT=2000000", asan});
+  EXPECT_EQ(failing_once.status, 2);
+  EXPECT_TRUE(same_report(failing_once.out, clean.out));
+  EXPECT_EQ(failing_once.err, "keyline-check: -: Input/output error\n" + clean.err);
+
+  const auto takes_nothing = scratch.shell("echo 12345674 | LD_PRELOAD=" READ_FAILURE_SHIM
+                                           " KEYLINE_TEST_WRITE_TAKES_NOTHING=1 " + asan +
+                                           " timeout 60 \"$TOOL\" -s mod10; echo \"status $?\" >&2");
+  EXPECT_EQ(count_of(takes_nothing.err, "keyline-check: standard output: No space left on device"), 1U)
+      << takes_nothing.err;
+  EXPECT_NE(takes_nothing.err.find("status 2"), std::string::npos) << takes_nothing.err;
+
+  scratch.file("slips.txt", "12345674\n12345675\n");
+  for (const std::string& options : {std::string("-s mod10"), std::string("-c -s mod10")}) {
+    SCOPED_TRACE(options);
+    const auto appending = scratch.shell("cp \"$SCRATCH/slips.txt\" \"$SCRATCH/f\"; timeout 60 \"$TOOL\" " + options +
+                                         " \"$SCRATCH/slips.txt\" \"$SCRATCH/f\" >> \"$SCRATCH/f\"; echo \"status $?\" >&2;"
+                                         " wc -c < \"$SCRATCH/f\" >&2");
+    EXPECT_NE(appending.err.find(scratch.folder() + "/f: input file is output file\n"), std::string::npos)
+        << appending.err;
+    EXPECT_NE(appending.err.find("status 2"), std::string::npos) << appending.err;
+    EXPECT_EQ(appending.out, "");
+  }
+
+  // Cut to nothing after its first 64 KiB were read: the line that read ended in was
+  // never a line of the file.
+  std::string slow;
+  for (int i = 0; i < 20000; ++i) slow += "12345674\n";  // 180 KB, read in order
+  const auto truncated = scratch.run({"-s", "mod10", "-q"}, slow,
+                                     {shim, "KEYLINE_TEST_SHRINK_AT=65536", asan});
+  EXPECT_EQ(truncated.status, 2);
+  EXPECT_EQ(truncated.out, "");
+  EXPECT_EQ(truncated.err, "keyline-check: -:7282: line cut short: the file shrank while it was read\n"
+                           "keyline-check: 7281 lines: 7281 passed\n");
+}
+
 // A --compute message on a terminal: the progress line is cleared before it.
 TEST(KeylineCheckFaults, ProgressLineIsClearedBeforeAMessage) {
   char message_area[4096];

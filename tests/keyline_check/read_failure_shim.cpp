@@ -6,10 +6,15 @@
 //   read(), and a pread() across the cut, see it end there; a thread that has seen the
 //   cut sees it from then on, while a pread() wholly past the cut in another thread still
 //   gets the old bytes, as a read that came before the cut would have.
+// - KEYLINE_TEST_PREAD_FAILS_ONCE_AT: the first pread() of the file that takes in that
+//   offset fails with EIO; every read after it succeeds, as a device that fails once.
+// - KEYLINE_TEST_WRITE_TAKES_NOTHING: write() to standard output returns 0, taking nothing,
+//   which POSIX allows and a loop that tries again would never leave.
 
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +23,7 @@ namespace {
 
 using ReadFunction = ssize_t (*)(int, void*, size_t);
 using ReadAtFunction = ssize_t (*)(int, void*, size_t, off_t);
+using WriteFunction = ssize_t (*)(int, const void*, size_t);
 
 template <typename Function>
 Function real(const char* name) {
@@ -37,8 +43,16 @@ ReadAtFunction real_pread() {
   return function;
 }
 
+WriteFunction real_write() {
+  static const WriteFunction function = real<WriteFunction>("write");
+  return function;
+}
+
 const char* limit_text() { return std::getenv("KEYLINE_TEST_READ_LIMIT"); }
 const char* shrink_text() { return std::getenv("KEYLINE_TEST_SHRINK_AT"); }
+
+const char* fail_once_text() { return std::getenv("KEYLINE_TEST_PREAD_FAILS_ONCE_AT"); }
+std::atomic<bool> failed_once{false};
 
 std::size_t delivered = 0;  // by read() from a pipe; only the main thread of the tool reads
 thread_local bool saw_the_cut = false;
@@ -68,7 +82,19 @@ extern "C" ssize_t read(int fd, void* buffer, size_t count) {
   return got;
 }
 
+extern "C" ssize_t write(int fd, const void* buffer, size_t count) {
+  if (fd == 1 && std::getenv("KEYLINE_TEST_WRITE_TAKES_NOTHING") != nullptr) return 0;
+  return real_write()(fd, buffer, count);
+}
+
 extern "C" ssize_t pread(int fd, void* buffer, size_t count, off_t offset) {
+  if (fd == 0 && fail_once_text() != nullptr) {
+    const auto at = static_cast<off_t>(std::strtoull(fail_once_text(), nullptr, 10));
+    if (offset <= at && at < offset + static_cast<off_t>(count) && !failed_once.exchange(true)) {
+      errno = EIO;
+      return -1;
+    }
+  }
   if (fd == 0 && shrink_text() != nullptr) {
     const auto cut = static_cast<off_t>(std::strtoull(shrink_text(), nullptr, 10));
     if (offset >= cut && saw_the_cut) return 0;

@@ -38,7 +38,7 @@ void verify_lines(const BlockRun& run, std::string_view text, std::uint64_t numb
       // Passed by the kernel means no NUL, no CR, not blank; the tool's own rule of 16
       // bytes counts trailing spaces as well.
       if (outcomes[i] == keyline::Outcome::passed && line.size() <= keyline::keyline_width) {
-        if (reports_passed) printer.line(number, settled_line(line), {LineOutcome::passed, checks[i], line});
+        if (reports_passed) printer.line(number, settled_line(line), {LineOutcome::passed, checks[i], line, true});
         ++passed;
       } else {
         const Line whole = whole_line(line);
@@ -65,7 +65,7 @@ void compute_lines(const BlockRun& run, std::string_view text, std::uint64_t num
       // A check character means a data part of keyline characters alone; an empty line
       // has one too, but is blank here.
       if (checks[i] != '\0' && !line.empty()) {
-        printer.line(number, settled_line(line), {LineOutcome::computed, checks[i], line});
+        printer.line(number, settled_line(line), {LineOutcome::computed, checks[i], line, true});
         ++computed;
       } else {
         const Line whole = whole_line(line);

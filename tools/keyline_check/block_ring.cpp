@@ -38,7 +38,7 @@ void BlockRing::read_ranges(const Ranges& ranges) {
 
 Slot* BlockRing::next_slot() {
   std::unique_lock lock(mutex_);
-  work_ready_.wait(lock, [this] { return abandoned_ || available_ < written_ + slot_count_; });
+  slot_freed_.wait(lock, [this] { return abandoned_ || available_ < written_ + slot_count_; });
   if (abandoned_) return nullptr;
   Slot& slot = slot_of(available_);
   slot.sequence = available_;
@@ -78,17 +78,15 @@ bool BlockRing::nothing_more() const {
 // Whoever counts gives numbers to every block whose predecessors are all counted; blocks
 // are taken in file order and counting waits for nothing, so every wait for a number ends.
 void BlockRing::give_numbers() {
-  bool gave = false;
   while (numbered_ < taken_) {
     Slot& next = slot_of(numbered_);
     if (!next.counted) break;
     next.first_line = next_line_;
     next.numbered = true;
+    next.numbered_now.notify_one();
     next_line_ += next.line_count;
     ++numbered_;
-    gave = true;
   }
-  if (gave) block_numbered_.notify_all();
 }
 
 void BlockRing::work(std::size_t worker) {
@@ -97,6 +95,7 @@ void BlockRing::work(std::size_t worker) {
     work_ready_.wait(lock, [this] { return work_to_take() || nothing_more(); });
     if (!work_to_take()) return;
     const std::uint64_t sequence = taken_++;
+    if (nothing_more()) work_ready_.notify_all();  // the last block: the others may leave
     Slot& slot = slot_of(sequence);
     slot.sequence = sequence;
     slot.counted = slot.numbered = slot.done = slot.streaming = false;
@@ -121,13 +120,13 @@ void BlockRing::work(std::size_t worker) {
       stop_at_ = sequence;
       range_error_ = slot.range.error;
       turn_passed_.notify_all();  // a block after it that waits for its turn never gets it
-      block_numbered_.notify_all();
+      work_ready_.notify_all();
     }
     slot.line_count = count;
     slot.counted = true;
     give_numbers();
     if (!all_passed && cut) {
-      block_numbered_.wait(lock, [&] { return slot.numbered || abandoned_; });
+      slot.numbered_now.wait(lock, [&] { return slot.numbered || abandoned_; });
       if (abandoned_) return;
       if (sequence < stop_at_) {
         lock.unlock();
@@ -183,15 +182,18 @@ void BlockRing::pass_turn() {
   writing_ = false;
   ++written_;
   if (run_.out.failed()) abandon();
-  work_ready_.notify_all();
+  // One slot is free: one more block can be taken, or read.
+  work_ready_.notify_one();
+  slot_freed_.notify_one();
   turn_passed_.notify_all();
 }
 
 void BlockRing::abandon() {
   abandoned_ = true;
   work_ready_.notify_all();
-  block_numbered_.notify_all();
+  slot_freed_.notify_all();
   turn_passed_.notify_all();
+  for (std::size_t i = 0; i < slot_count_; ++i) run_.workspace.slot(i).numbered_now.notify_all();
 }
 
 void BlockRing::make_room(Slot& slot, OutputBuffer& full) {

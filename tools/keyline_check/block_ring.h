@@ -79,9 +79,9 @@ class BlockRing final : public Job {
   std::optional<Ranges> ranges_;
 
   std::mutex mutex_;
-  std::condition_variable work_ready_;      // a block to take, a slot free, or the end
-  std::condition_variable block_numbered_;  // first line numbers given
-  std::condition_variable turn_passed_;     // a block written
+  std::condition_variable work_ready_;  // a block to take, or the end
+  std::condition_variable slot_freed_;  // for the main thread that reads a pipe
+  std::condition_variable turn_passed_;  // a block written
   // Sequence numbers: block s lives in slot s % slot_count_.
   std::uint64_t available_ = 0;  // blocks that can be taken
   std::uint64_t taken_ = 0;

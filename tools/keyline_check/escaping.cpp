@@ -14,10 +14,25 @@ constexpr unsigned byte_of(char c) { return static_cast<unsigned char>(c); }
 // Printable ASCII that needs no escape in text or JSON.
 constexpr bool is_plain(char c) { return c >= ' ' && c <= '~' && c != '\\' && c != '"'; }
 
-bool all_plain(std::string_view bytes) {
-  for (char c : bytes)
-    if (!is_plain(c)) return false;
-  return true;
+// Eight bytes at a time, each tested for a high bit, for being below ' ', and for being
+// DEL, a backslash or a quote, all in one word.
+constexpr std::uint64_t ones = 0x0101010101010101;
+constexpr std::uint64_t highs = 0x8080808080808080;
+constexpr std::uint64_t zero_bytes(std::uint64_t word) { return (word - ones) & ~word & highs; }
+constexpr bool eight_plain(std::uint64_t word) {
+  const std::uint64_t below_space = (word - ' ' * ones) & ~word & highs;
+  const std::uint64_t odd = zero_bytes(word ^ (0x7F * ones)) | zero_bytes(word ^ ('\\' * ones)) |
+                            zero_bytes(word ^ ('"' * ones));
+  return ((word & highs) | below_space | odd) == 0;
+}
+static_assert(eight_plain(0x2041415A5A302F7E) && !eight_plain(0x2041415A5A302F7F) &&
+              !eight_plain(0x2041415A5A5C2F7E) && !eight_plain(0x1F41415A5A302F7E) &&
+              !eight_plain(0x2041415A5A302280) && !eight_plain(0x2041C15A5A302F7E));
+
+std::uint64_t eight_at(const char* bytes) {
+  std::uint64_t word = 0;
+  std::memcpy(&word, bytes, 8);
+  return word;
 }
 
 // The length of the UTF-8 sequence starting at bytes[i], or 0 when none starts there:
@@ -95,8 +110,32 @@ constexpr std::size_t piece_size = 256;
 
 }  // namespace
 
+char* put_decimal(char* to, std::uint64_t number) {
+  char digits[20];
+  std::size_t count = 0;
+  do {
+    digits[sizeof digits - 1 - count++] = static_cast<char>('0' + number % 10);
+    number /= 10;
+  } while (number != 0);
+  return put_short(to, {digits + sizeof digits - count, count});
+}
+
+bool all_plain(std::string_view bytes) {
+  const char* const data = bytes.data();
+  const std::size_t n = bytes.size();
+  if (n < 8) {
+    for (char c : bytes)
+      if (!is_plain(c)) return false;
+    return true;
+  }
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8)
+    if (!eight_plain(eight_at(data + i))) return false;
+  return i == n || eight_plain(eight_at(data + n - 8));  // the last, overlapping
+}
+
 char* put_text_escaped(char* to, std::string_view bytes) {
-  if (all_plain(bytes)) return put_bytes(to, bytes);
+  if (all_plain(bytes)) return put_piece(to, bytes);
   for (char c : bytes) {
     if (c == '\\') {
       *to++ = '\\';
@@ -112,12 +151,7 @@ char* put_text_escaped(char* to, std::string_view bytes) {
 }
 
 char* put_json_bytes(char* to, std::string_view bytes) {
-  if (all_plain(bytes)) {
-    *to++ = '"';
-    to = put_bytes(to, bytes);
-    *to++ = '"';
-    return to;
-  }
+  if (all_plain(bytes)) return put_json_plain(to, bytes);
   if (is_utf8(bytes)) return put_json_string(to, bytes);
   to = put_bytes(to, "{\"bytes\":\"");
   to = put_base64(to, bytes);

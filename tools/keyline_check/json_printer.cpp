@@ -6,16 +6,6 @@
 namespace keyline_check {
 namespace {
 
-char* put_number(char* to, std::uint64_t number) {
-  char digits[20];
-  std::size_t count = 0;
-  do {
-    digits[sizeof digits - 1 - count++] = static_cast<char>('0' + number % 10);
-    number /= 10;
-  } while (number != 0);
-  return put_bytes(to, {digits + sizeof digits - count, count});
-}
-
 class JsonPrinter final : public Printer {
  public:
   JsonPrinter(Mode mode, OutputBuffer& out, OutputBuffer& messages) : Printer(out, messages), mode_(mode) {}
@@ -35,13 +25,13 @@ class JsonPrinter final : public Printer {
       out_.put(",\"line\":");
     }
     char* to = out_.claim(record_room());
-    to = put_bytes(to, file_prefix_);
-    to = put_bytes(to, line_number_text(number));
+    to = put_piece(to, file_prefix_);
+    to = put_short(to, line_number_text(number));
     // "keyline" is the keyline the line stands for in every mode: the line as read when
     // verifying, the data part with its computed check character when computing.
     if (mode_ == Mode::compute) {
       to = put_bytes(to, ",\"data\":");
-      to = put_json_bytes(to, verdict.text);
+      to = verdict.text_is_plain ? put_json_plain(to, verdict.text) : put_json_bytes(to, verdict.text);
       to = put_bytes(to, ",\"keyline\":");
       if (verdict.outcome == LineOutcome::computed) {
         char keyline[kept_prefix_width + 1];
@@ -53,15 +43,21 @@ class JsonPrinter final : public Printer {
       }
     } else {
       to = put_bytes(to, ",\"keyline\":");
-      to = put_json_bytes(to, verdict.text);
+      to = verdict.text_is_plain ? put_json_plain(to, verdict.text) : put_json_bytes(to, verdict.text);
     }
     to = put_bytes(to, ",\"length\":");
-    to = put_number(to, line.length);
+    to = put_small_decimal(to, line.length);
     to = put_bytes(to, ",\"check\":");
-    if (verdict.check_character != '\0') to = put_json_bytes(to, {&verdict.check_character, 1});
-    else to = put_bytes(to, "null");
+    if (verdict.check_character != '\0') {
+      // A check character is a digit or a letter, which JSON carries as it is.
+      *to++ = '"';
+      *to++ = verdict.check_character;
+      *to++ = '"';
+    } else {
+      to = put_bytes(to, "null");
+    }
     to = put_bytes(to, ",\"outcome\":\"");
-    to = put_bytes(to, outcome_name(verdict.outcome));
+    to = put_short(to, outcome_name(verdict.outcome));
     to = put_bytes(to, "\"}\n");
     out_.commit(to);
   }

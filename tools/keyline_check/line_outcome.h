@@ -30,7 +30,12 @@ inline constexpr std::size_t line_outcome_count = 8;
 
 // "passed", "computed", "invalid-check-digit", "invalid-characters", "too-long", "blank",
 // "contains-nul", "ends-with-cr".
-std::string_view outcome_name(LineOutcome outcome);
+constexpr std::string_view outcome_name(LineOutcome outcome) {
+  constexpr std::array<std::string_view, line_outcome_count> names{
+      "passed",   "computed", "invalid-check-digit", "invalid-characters",
+      "too-long", "blank",    "contains-nul",        "ends-with-cr"};
+  return names[static_cast<std::size_t>(outcome)];
+}
 
 // Whether the line counts as good for the exit status.
 constexpr bool is_success(LineOutcome outcome) {

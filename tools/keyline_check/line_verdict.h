@@ -15,6 +15,7 @@ struct LineVerdict {
   LineOutcome outcome;
   char check_character;   // computed; '\0' when there is none
   std::string_view text;  // the line as it is reported: without its CR, cut to its kept prefix if long
+  bool text_is_plain = false;  // known to be printable ASCII that needs no escape
 };
 
 // Verifies the line as a complete keyline.

@@ -27,7 +27,7 @@
 namespace keyline_check {
 namespace {
 
-constexpr std::size_t output_buffer_size = std::size_t{1} << 20;
+constexpr std::size_t output_buffer_size = std::size_t{256} << 10;
 constexpr std::size_t message_buffer_size = std::size_t{64} << 10;
 
 // Standard output failed (a full disk, a closed pipe): named once; nothing more is read.

@@ -2,7 +2,7 @@
 
 namespace keyline_check {
 
-std::string_view Printer::line_number_text(std::uint64_t number) {
+std::string_view Printer::line_number_text_anew(std::uint64_t number) {
   const std::size_t size = number_digits_.size();
   if (number == last_number_ + 1 && number_width_ > 0) {
     // Count on from the last digit; a carry out of the first digit adds one in front.

@@ -41,7 +41,15 @@ class Printer {
   Printer(OutputBuffer& out, OutputBuffer& messages) : out_(out), messages_(messages) {}
 
   // The line number as digits, counted on in place from the last one.
-  std::string_view line_number_text(std::uint64_t number);
+  std::string_view line_number_text(std::uint64_t number) {
+    if (number == last_number_ + 1 && number_width_ > 0 && number_digits_[number_digits_.size() - 1] != '9') {
+      ++number_digits_[number_digits_.size() - 1];  // the common case: no carry
+      last_number_ = number;
+      return {number_digits_.data() + number_digits_.size() - number_width_, number_width_};
+    }
+    return line_number_text_anew(number);
+  }
+  std::string_view line_number_text_anew(std::uint64_t number);
   // The file's prefix, made by `make` into an area of its own; empty for a name too long
   // for the area, which is then written on every line.
   template <class Make>

@@ -28,16 +28,16 @@ class TextPrinter final : public Printer {
       out_.put(':');
     }
     char* to = out_.claim(record_room());
-    to = put_bytes(to, file_prefix_);
-    to = put_bytes(to, line_number_text(number));
+    to = put_piece(to, file_prefix_);
+    to = put_short(to, line_number_text(number));
     *to++ = ':';
     *to++ = ' ';
-    to = put_text_escaped(to, verdict.text);
+    to = verdict.text_is_plain ? put_short(to, verdict.text) : put_text_escaped(to, verdict.text);
     if (was_cut(line, verdict)) to = put_bytes(to, cut_mark);
     *to++ = ' ';
     *to++ = verdict.check_character != '\0' ? verdict.check_character : '-';
     *to++ = ' ';
-    to = put_bytes(to, outcome_name(verdict.outcome));
+    to = put_short(to, outcome_name(verdict.outcome));
     *to++ = '\n';
     out_.commit(to);
   }
@@ -48,7 +48,8 @@ class TextPrinter final : public Printer {
   // error.
   void computed(std::uint64_t number, const Line& line, const LineVerdict& verdict) {
     if (verdict.outcome == LineOutcome::computed) {
-      char* to = put_text_escaped(out_.claim(record_room()), verdict.text);
+      char* const at = out_.claim(record_room());
+      char* to = verdict.text_is_plain ? put_short(at, verdict.text) : put_text_escaped(at, verdict.text);
       *to++ = verdict.check_character;
       *to++ = '\n';
       out_.commit(to);

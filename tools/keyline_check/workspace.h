@@ -6,6 +6,7 @@
 // written, so a run that never needs the ring costs nothing for it.
 
 #include <cstddef>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -23,8 +24,8 @@ namespace keyline_check {
 class BlockRing;
 
 // Slots of the ring for a run of `workers`: enough filled ahead to keep all busy.
-constexpr std::size_t slot_count_for(std::size_t workers) { return workers + 4; }
-inline constexpr std::size_t slot_output_size = 3 * block_size;
+constexpr std::size_t slot_count_for(std::size_t workers) { return 2 * workers + 4; }
+inline constexpr std::size_t slot_output_size = block_size;
 inline constexpr std::size_t slot_message_size = std::size_t{16} << 10;
 
 
@@ -49,6 +50,7 @@ struct Slot final : OutputBuffer::Overflow {
   std::uint64_t first_line = 0;
   bool counted = false;
   bool numbered = false;
+  std::condition_variable numbered_now;  // its worker waits here for its first line number
   bool done = false;
   bool streaming = false;  // its reports outgrew its areas: it holds the turn and writes on
 };
