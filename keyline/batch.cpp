@@ -2,6 +2,7 @@
 
 #include "keyline/batch.h"
 
+#include <cstdlib>
 #include <cstring>
 
 namespace keyline {
@@ -111,9 +112,18 @@ const PathFunctions& widest_supported() noexcept {
   return scalar_functions;
 }
 
+// The widest supported path, or the one KEYLINE_BATCH_PATH names where it is supported,
+// so that whole programs can be compared path by path; their answers are the same.
+const PathFunctions& path_to_take() noexcept {
+  if (const char* named = std::getenv("KEYLINE_BATCH_PATH"); named != nullptr)
+    for (Path path : all_paths)
+      if (path_name(path) == named && is_supported(path)) return functions_of(path);
+  return widest_supported();
+}
+
 // Chosen once, on first use; every later call goes straight through the pointers.
 const PathFunctions& chosen() noexcept {
-  static const PathFunctions& functions = widest_supported();
+  static const PathFunctions& functions = path_to_take();
   return functions;
 }
 

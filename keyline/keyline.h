@@ -96,8 +96,10 @@ KEYLINE_API bool is_valid(Scheme scheme, std::string_view keyline) noexcept;
 
 // Many keylines in one call, each verified as verify does (trailing spaces are not part
 // of a keyline; blank; too_long past keyline_width), with only the outcome kept. On x86-64
-// the work is done with the vector unit the processor has, chosen once at run time; the
-// answers are those of verify in every case. Nothing past the given text is ever read.
+// the work is done with the vector unit the processor has, chosen once at run time (the
+// environment variable KEYLINE_BATCH_PATH, "scalar", "sse4" or "avx2", names another
+// where the processor can run it, for comparing them); the answers are those of verify
+// in every case. Nothing past the given text is ever read.
 
 // What verify_lines did: the lines it verified and the bytes they took, newlines included.
 struct LinesVerified {
