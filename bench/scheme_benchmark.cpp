@@ -1,5 +1,6 @@
 // Nanoseconds per 16-character keyline for each scheme, verified through the library's
-// public entry points, and per 15-character data part for the check character alone.
+// public entry points, and per 15-character data part for the check character alone; and
+// per line for each batch entry through each path.
 
 #include <benchmark/benchmark.h>
 
@@ -19,8 +20,10 @@ constexpr std::size_t sample_count = 1024;
 using Sample = std::array<char, keyline::keyline_width>;
 
 // Fixed pseudo-random keylines, so every run weighs the same characters; half carry the
-// right check character, so neither outcome's branch is always taken.
-std::array<Sample, sample_count> make_samples(keyline::Scheme scheme) {
+// right check character, so neither outcome's branch is always taken, unless all are to
+// pass.
+enum class Checks { half_right, all_right };
+std::array<Sample, sample_count> make_samples(keyline::Scheme scheme, Checks checks = Checks::half_right) {
   std::array<Sample, sample_count> samples{};
   std::uint32_t state = 12345;
   for (std::size_t n = 0; n < sample_count; ++n) {
@@ -30,7 +33,7 @@ std::array<Sample, sample_count> make_samples(keyline::Scheme scheme) {
     }
     const std::string_view data(samples[n].data(), keyline::data_part_width);
     const char check = keyline::check_character(scheme, data).value_or('0');
-    samples[n][keyline::data_part_width] = n % 2 == 0 ? check : static_cast<char>(check ^ 1);
+    samples[n][keyline::data_part_width] = n % 2 == 0 || checks == Checks::all_right ? check : static_cast<char>(check ^ 1);
   }
   return samples;
 }
@@ -56,22 +59,71 @@ void compute_check_character(benchmark::State& state, keyline::Scheme scheme) {
 }
 
 // The batch kernel through one path: a buffer of the sample keylines, one per line, as a
-// file holds them; the figure per item is per keyline.
-void verify_lines(benchmark::State& state, keyline::Scheme scheme, keyline::batch::Path path) {
-  if (!keyline::batch::is_supported(path)) {
-    state.SkipWithError("not supported on this processor");
-    return;
-  }
-  const auto samples = make_samples(scheme);
+// file holds them (or only their data parts, `width` characters of each); the figure per
+// item is per line.
+std::string lines_of(const std::array<Sample, sample_count>& samples, std::size_t width = keyline::keyline_width) {
   std::string text;
-  for (const Sample& sample : samples) text.append(sample.data(), sample.size()).push_back('\n');
+  for (const Sample& sample : samples) text.append(sample.data(), width).push_back('\n');
+  return text;
+}
+
+bool skipped(benchmark::State& state, keyline::batch::Path path) {
+  if (keyline::batch::is_supported(path)) return false;
+  state.SkipWithError("not supported on this processor");
+  return true;
+}
+
+void per_line(benchmark::State& state) {
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(sample_count));
+}
+
+// Outcomes only, or with the check characters a report of failed lines shows.
+void verify_lines(benchmark::State& state, keyline::Scheme scheme, keyline::batch::Path path, bool with_checks) {
+  if (skipped(state, path)) return;
+  const std::string text = lines_of(make_samples(scheme));
   std::array<keyline::Outcome, sample_count> outcomes{};
+  std::array<char, sample_count> checks{};
+  const keyline::batch::PathFunctions& functions = keyline::batch::functions_of(path);
   for (auto _ : state) {
-    benchmark::DoNotOptimize(
-        keyline::batch::verify_lines_on(path, scheme, text, outcomes.data(), nullptr, outcomes.size()));
+    benchmark::DoNotOptimize(functions.verify_lines(scheme, text, outcomes.data(), with_checks ? checks.data() : nullptr,
+                                                    nullptr, outcomes.size()));
     benchmark::ClobberMemory();
   }
-  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(sample_count));
+  per_line(state);
+}
+
+// Lines of 15-character data parts.
+void check_characters_of_lines(benchmark::State& state, keyline::Scheme scheme, keyline::batch::Path path) {
+  if (skipped(state, path)) return;
+  const std::string text = lines_of(make_samples(scheme), keyline::data_part_width);
+  std::array<char, sample_count> checks{};
+  const keyline::batch::PathFunctions& functions = keyline::batch::functions_of(path);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(functions.check_characters_of_lines(scheme, text, checks.data(), nullptr, checks.size()));
+    benchmark::ClobberMemory();
+  }
+  per_line(state);
+}
+
+void count_lines(benchmark::State& state, keyline::batch::Path path) {
+  if (skipped(state, path)) return;
+  const std::string text = lines_of(make_samples(keyline::Scheme::mod10_standard));
+  const keyline::batch::PathFunctions& functions = keyline::batch::functions_of(path);
+  for (auto _ : state) benchmark::DoNotOptimize(functions.count_lines(text));
+  per_line(state);
+}
+
+// Every line passes, so all of them are looked at.
+void count_lines_if_all_pass(benchmark::State& state, keyline::Scheme scheme, keyline::batch::Path path) {
+  if (skipped(state, path)) return;
+  const std::string text = lines_of(make_samples(scheme, Checks::all_right));
+  const keyline::batch::PathFunctions& functions = keyline::batch::functions_of(path);
+  if (functions.count_lines_if_all_pass(scheme, text) != sample_count) {
+    state.SkipWithError("the sample lines do not all pass");
+    return;
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(functions.count_lines_if_all_pass(scheme, text));
+  per_line(state);
 }
 
 // One benchmark of each kind for every scheme of the library, named after the scheme.
@@ -80,10 +132,20 @@ const bool registered = [] {
     const std::string name(entry.name);
     benchmark::RegisterBenchmark(("verify_keyline/" + name).c_str(), verify_keyline, entry.scheme);
     benchmark::RegisterBenchmark(("compute_check_character/" + name).c_str(), compute_check_character, entry.scheme);
-    for (keyline::batch::Path path : keyline::batch::all_paths)
-      benchmark::RegisterBenchmark(("verify_lines/" + name + "/" + std::string(keyline::batch::path_name(path))).c_str(),
-                                   verify_lines, entry.scheme, path);
+    for (keyline::batch::Path path : keyline::batch::all_paths) {
+      const std::string on = name + "/" + std::string(keyline::batch::path_name(path));
+      benchmark::RegisterBenchmark(("verify_lines/" + on).c_str(), verify_lines, entry.scheme, path, false);
+      benchmark::RegisterBenchmark(("verify_lines_with_checks/" + on).c_str(), verify_lines, entry.scheme, path, true);
+      benchmark::RegisterBenchmark(("check_characters_of_lines/" + on).c_str(), check_characters_of_lines, entry.scheme,
+                                   path);
+      benchmark::RegisterBenchmark(("count_lines_if_all_pass/" + on).c_str(), count_lines_if_all_pass, entry.scheme,
+                                   path);
+    }
   }
+  // The line count needs no scheme.
+  for (keyline::batch::Path path : keyline::batch::all_paths)
+    benchmark::RegisterBenchmark(("count_lines/" + std::string(keyline::batch::path_name(path))).c_str(), count_lines,
+                                 path);
   return true;
 }();
 

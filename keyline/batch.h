@@ -1,9 +1,10 @@
 #pragma once
 // The batch kernel's paths. The scalar path is the reference: it splits the text with
 // memchr and calls verify or check_character on each line. The vector paths do the same
-// work on 16 bytes at once (one keyline is at most one 128-bit vector) and find newlines
-// 64 bytes at a time; they must give the scalar path's answer for any bytes, which the
-// tests and a fuzz target hold them to.
+// work on 16 bytes at once (one keyline, or one data part, is at most one 128-bit vector),
+// find newlines 64 bytes at a time and count them a vector at a time; every entry of
+// theirs must give the scalar path's answer for any bytes, which the tests and a fuzz
+// target hold them to.
 //
 // The vector paths are written with SSE4.1 and AVX2 intrinsics and chosen once, at run
 // time, from what the processor reports. A portable SIMD library would also do, but the
