@@ -39,6 +39,7 @@ std::string reported_name(keyline::Outcome outcome) {
     case keyline::Outcome::invalid_characters: return "invalid-characters";
     case keyline::Outcome::blank: return "blank";
     case keyline::Outcome::too_long: return "too-long";
+    case keyline::Outcome::unknown_scheme: break;  // the tool names only known schemes
   }
   return "?";
 }
