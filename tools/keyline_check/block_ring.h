@@ -18,10 +18,10 @@
 #include <span>
 #include <string_view>
 
-#include "tools/keyline_check/file_check.h"
 #include "tools/keyline_check/pool.h"
 #include "tools/keyline_check/progress.h"
 #include "tools/keyline_check/range_reader.h"
+#include "tools/keyline_check/run.h"
 #include "tools/keyline_check/workspace.h"
 
 namespace keyline_check {

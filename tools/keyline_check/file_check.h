@@ -7,26 +7,11 @@
 #include <cstddef>
 #include <string_view>
 
-#include "tools/keyline_check/block_check.h"
-#include "tools/keyline_check/output_buffer.h"
-#include "tools/keyline_check/pool.h"
+#include "tools/keyline_check/block_reader.h"
 #include "tools/keyline_check/printer.h"
-#include "tools/keyline_check/tally.h"
-#include "tools/keyline_check/workspace.h"
+#include "tools/keyline_check/run.h"
 
 namespace keyline_check {
-
-// The one context of a run: what every file is checked with and reported into.
-struct Run {
-  BlockRun check;
-  OutputBuffer& out;
-  OutputBuffer& messages;
-  Printer& printer;  // the run's own, into out and messages
-  Tally& tally;
-  Workspace& workspace;
-  Pool& pool;
-  bool show_progress;
-};
 
 enum class FileEnd {
   read_whole,

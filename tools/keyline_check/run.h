@@ -1,0 +1,25 @@
+#pragma once
+// The one context of a run: what every file is checked with and reported into, and the
+// threads and storage the strategies are given.
+
+#include "tools/keyline_check/block_check.h"
+#include "tools/keyline_check/output_buffer.h"
+#include "tools/keyline_check/pool.h"
+#include "tools/keyline_check/printer.h"
+#include "tools/keyline_check/tally.h"
+#include "tools/keyline_check/workspace.h"
+
+namespace keyline_check {
+
+struct Run {
+  BlockRun check;
+  OutputBuffer& out;
+  OutputBuffer& messages;
+  Printer& printer;  // the run's own, into out and messages
+  Tally& tally;
+  Workspace& workspace;
+  Pool& pool;
+  bool show_progress;
+};
+
+}  // namespace keyline_check
