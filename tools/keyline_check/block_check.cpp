@@ -16,7 +16,7 @@ constexpr std::size_t all_pass_stretch = std::size_t{16} << 10;
 // A line the kernel settled: it holds keyline characters only, so no NUL and no CR.
 constexpr Line settled_line(std::string_view text) { return {text, text.size(), false, false}; }
 
-void report(Printer& printer, const ReportSettings& settings, Tally& tally, std::uint64_t number, const Line& line,
+inline void report(Printer& printer, const ReportSettings& settings, Tally& tally, std::uint64_t number, const Line& line,
             const LineVerdict& verdict) {
   tally.count(verdict.outcome);
   if (settings.reports(verdict.outcome)) printer.line(number, line, verdict);

@@ -1,5 +1,7 @@
 #include "tools/keyline_check/escaping.h"
 
+#include "tools/keyline_check/line_verdict.h"
+
 #include <cstdint>
 #include <cstring>
 
@@ -11,8 +13,6 @@ constexpr char base64_digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrst
 
 constexpr unsigned byte_of(char c) { return static_cast<unsigned char>(c); }
 
-// Printable ASCII that needs no escape in text or JSON.
-constexpr bool is_plain(char c) { return c >= ' ' && c <= '~' && c != '\\' && c != '"'; }
 
 // Eight bytes at a time, each tested for a high bit, for being below ' ', and for being
 // DEL, a backslash or a quote, all in one word.

@@ -24,7 +24,7 @@ enum class Serially { ended, output_failed, hand_over };
 // The main thread alone: each block is reported as soon as it is read. With a pipe it
 // hands the rest over to the ring once the pipe has shown itself to be no trickle.
 Serially check_serially(Run& run, BlockReader& reader, Progress& progress, InOrder& from, bool may_hand_over) {
-  const std::span<char> buffer = run.workspace.serial_input().first(input_size_for(run.check.settings));
+  const std::span<char> buffer = run.workspace.serial_input();
   Block block;
   while (reader.next(buffer, block)) {
     from.first_line += check_block(run.check, block, from.first_line, run.printer, run.tally, run.out);
@@ -61,7 +61,7 @@ FileEnd end_of(Run& run, const BlockReader& reader, std::string_view name, Progr
 // A pipe that has proved large: the main thread reads on, the workers check.
 FileEnd check_through_ring(Run& run, BlockReader& reader, std::string_view name, Progress& progress,
                            InOrder& from) {
-  BlockRing ring(run, name, progress, from.first_line, input_size_for(run.check.settings));
+  BlockRing ring(run, name, progress, from.first_line, input_size_for(run.check.settings, name));
   run.pool.start(ring);
   for (;;) {
     Slot* slot = ring.next_slot();
@@ -78,7 +78,7 @@ FileEnd check_through_ring(Run& run, BlockReader& reader, std::string_view name,
 // A regular file larger than the main thread should check alone, from `start`.
 FileEnd check_by_ranges(Run& run, int fd, std::string_view name, Progress& progress, std::uint64_t start,
                         std::uint64_t file_size) {
-  const std::size_t input_size = input_size_for(run.check.settings);
+  const std::size_t input_size = input_size_for(run.check.settings, name);
   BlockRing ring(run, name, progress, 1, input_size);
   ring.read_ranges({fd, start, file_size, input_size < largest_range ? input_size : largest_range});
   run.pool.start(ring);
@@ -129,9 +129,14 @@ std::uint64_t regular_file_size(int fd) {
 
 }  // namespace
 
-std::size_t input_size_for(const ReportSettings& settings) {
+std::size_t input_size_for(const ReportSettings& settings, std::string_view name) {
   if (!settings.reports(LineOutcome::passed) && settings.mode == Mode::verify) return block_size;
-  return settings.format == Format::json ? block_size / 8 : block_size / 4;
+  // A record for a keyline of 16 characters: the name, escaped, and the rest; half the
+  // area, so that longer records fit as well.
+  const std::size_t record = name.size() + (settings.format == Format::json ? 140 : 80);
+  const std::size_t lines = slot_output_size / 2 / record;
+  const std::size_t size = lines * (keyline::keyline_width + 1) / 4096 * 4096;
+  return size < 4096 ? 4096 : size > block_size ? block_size : size;
 }
 
 FileEnd check_file(Run& run, int fd, std::string_view name) {

@@ -25,9 +25,10 @@ FileEnd check_file(Run& run, int fd, std::string_view name);
 // workers on it: a regular file of at most this much, or a pipe until it has given this.
 inline constexpr std::uint64_t alone_bytes = 4 * block_size;
 
-// How much of a block buffer a block of input takes: all of it when few lines are
-// reported, less when every line's report is several times the line, so that a block's
-// reports most often fit its slot's output area and its worker need not wait to write.
-std::size_t input_size_for(const ReportSettings& settings);
+// How much of a block buffer a block of the ring takes: all of it when few lines are
+// reported, less when every line's report is several times the line (the longer the
+// file's name, the more), so that a block's reports most often fit its slot's output
+// area and its worker need not wait for its turn to write them.
+std::size_t input_size_for(const ReportSettings& settings, std::string_view name);
 
 }  // namespace keyline_check

@@ -6,6 +6,8 @@
 namespace keyline_check {
 namespace {
 
+constexpr auto tails = outcome_tails("\"}\n");
+
 class JsonPrinter final : public Printer {
  public:
   JsonPrinter(Mode mode, OutputBuffer& out, OutputBuffer& messages) : Printer(out, messages), mode_(mode) {}
@@ -25,10 +27,19 @@ class JsonPrinter final : public Printer {
       out_.put(",\"line\":");
     }
     char* to = out_.claim(record_room());
-    to = put_piece(to, file_prefix_);
-    to = put_short(to, line_number_text(number));
+    to = put_prefix(to);
+    to = put_line_number(to, number);
     // "keyline" is the keyline the line stands for in every mode: the line as read when
     // verifying, the data part with its computed check character when computing.
+    if (mode_ == Mode::compute && verdict.outcome == LineOutcome::computed && verdict.text_is_plain) {
+      to = put_bytes(to, ",\"data\":\"");
+      to = put_short(to, verdict.text);
+      to = put_bytes(to, "\",\"keyline\":\"");
+      to = put_short(to, verdict.text);
+      *to++ = verdict.check_character;
+      to = put_bytes(to, "\",\"length\":");
+      return finish(to, line, verdict);
+    }
     if (mode_ == Mode::compute) {
       to = put_bytes(to, ",\"data\":");
       to = verdict.text_is_plain ? put_json_plain(to, verdict.text) : put_json_bytes(to, verdict.text);
@@ -37,32 +48,39 @@ class JsonPrinter final : public Printer {
         char keyline[kept_prefix_width + 1];
         verdict.text.copy(keyline, kept_prefix_width);
         keyline[verdict.text.size()] = verdict.check_character;
-        to = put_json_bytes(to, {keyline, verdict.text.size() + 1});
+        to = put_json_bytes(to, {keyline, verdict.text.size() + 1});  // seldom: a data part with spaces after it
       } else {
         to = put_bytes(to, "null");
       }
+    } else if (verdict.text_is_plain) {
+      to = put_bytes(to, ",\"keyline\":\"");
+      to = put_short(to, verdict.text);
+      to = put_bytes(to, "\",\"length\":");
+      return finish(to, line, verdict);
     } else {
       to = put_bytes(to, ",\"keyline\":");
-      to = verdict.text_is_plain ? put_json_plain(to, verdict.text) : put_json_bytes(to, verdict.text);
+      to = put_json_bytes(to, verdict.text);
     }
     to = put_bytes(to, ",\"length\":");
-    to = put_small_decimal(to, line.length);
-    to = put_bytes(to, ",\"check\":");
-    if (verdict.check_character != '\0') {
-      // A check character is a digit or a letter, which JSON carries as it is.
-      *to++ = '"';
-      *to++ = verdict.check_character;
-      *to++ = '"';
-    } else {
-      to = put_bytes(to, "null");
-    }
-    to = put_bytes(to, ",\"outcome\":\"");
-    to = put_short(to, outcome_name(verdict.outcome));
-    to = put_bytes(to, "\"}\n");
-    out_.commit(to);
+    finish(to, line, verdict);
   }
 
  private:
+  // From the length on.
+  void finish(char* to, const Line& line, const LineVerdict& verdict) {
+    to = put_small_decimal(to, line.length);
+    if (verdict.check_character != '\0') {
+      // A check character is a digit or a letter, which JSON carries as it is.
+      to = put_bytes(to, ",\"check\":\"");
+      *to++ = verdict.check_character;
+      to = put_bytes(to, "\",\"outcome\":\"");
+    } else {
+      to = put_bytes(to, ",\"check\":null,\"outcome\":\"");
+    }
+    out_.commit(put_tail(to, tails[static_cast<std::size_t>(verdict.outcome)]));
+  }
+
+
   Mode mode_;
 };
 

@@ -21,10 +21,23 @@ struct Line {
 
 inline constexpr std::size_t kept_prefix_width = 16;
 
+// Whether the text holds a NUL; a short one, as a keyline is, a word at a time.
+inline bool contains_nul(std::string_view text) {
+  constexpr std::uint64_t lows = 0x7F7F7F7F7F7F7F7F;
+  const auto has_zero = [](const char* at) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, at, 8);
+    return ~(((word & lows) + lows) | word | lows) != 0;
+  };
+  const std::size_t n = text.size();
+  if (n < 8) return text.find('\0') != std::string_view::npos;
+  if (n <= 16) return has_zero(text.data()) || has_zero(text.data() + n - 8);
+  return std::memchr(text.data(), '\0', n) != nullptr;
+}
+
 // A line held whole in memory, without its newline.
 inline Line whole_line(std::string_view text) {
-  return {text, text.size(), !text.empty() && std::memchr(text.data(), '\0', text.size()) != nullptr,
-          !text.empty() && text.back() == '\r'};
+  return {text, text.size(), contains_nul(text), !text.empty() && text.back() == '\r'};
 }
 
 // The offset of the first newline in text from `from` on, or text.size() if none.

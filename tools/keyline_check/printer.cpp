@@ -2,28 +2,24 @@
 
 namespace keyline_check {
 
-std::string_view Printer::line_number_text_anew(std::uint64_t number) {
-  const std::size_t size = number_digits_.size();
-  if (number == last_number_ + 1 && number_width_ > 0) {
-    // Count on from the last digit; a carry out of the first digit adds one in front.
-    std::size_t i = size;
-    while (i > size - number_width_ && number_digits_[i - 1] == '9') number_digits_[--i] = '0';
-    if (i > size - number_width_) {
-      ++number_digits_[i - 1];
-    } else {
-      ++number_width_;
-      number_digits_[size - number_width_] = '1';
-    }
-  } else {
-    std::uint64_t rest = number;
-    number_width_ = 0;
-    do {
-      number_digits_[size - 1 - number_width_++] = static_cast<char>('0' + rest % 10);
-      rest /= 10;
-    } while (rest != 0);
-  }
+char* Printer::put_line_number_anew(char* to, std::uint64_t number) {
+  char digits[20];
+  unsigned count = 0;
+  std::uint64_t rest = number;
+  do {
+    digits[sizeof digits - 1 - count++] = static_cast<char>('0' + rest % 10);
+    rest /= 10;
+  } while (rest != 0);
   last_number_ = number;
-  return {number_digits_.data() + size - number_width_, number_width_};
+  digit_count_ = 0;
+  if (count <= 8) {
+    digits_ = 0;
+    for (unsigned i = 0; i < count; ++i)
+      digits_ |= std::uint64_t{static_cast<unsigned char>(digits[sizeof digits - 1 - i])} << (8 * (7 - i));
+    digit_count_ = count;
+  }
+  std::memcpy(to, digits + sizeof digits - count, count);
+  return to + count;
 }
 
 std::unique_ptr<Printer> make_printer(const ReportSettings& settings, OutputBuffer& out, OutputBuffer& messages) {

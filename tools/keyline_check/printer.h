@@ -4,6 +4,8 @@
 // given (the run's own, or a block's), and counts nothing: the tally does.
 
 #include <array>
+#include <bit>
+#include <cstring>
 #include <cstdint>
 #include <memory>
 #include <string_view>
@@ -40,20 +42,29 @@ class Printer {
  protected:
   Printer(OutputBuffer& out, OutputBuffer& messages) : out_(out), messages_(messages) {}
 
-  // The line number as digits, counted on in place from the last one.
-  std::string_view line_number_text(std::uint64_t number) {
-    if (number == last_number_ + 1 && number_width_ > 0 && number_digits_[number_digits_.size() - 1] != '9') {
-      ++number_digits_[number_digits_.size() - 1];  // the common case: no carry
+  // Writes the line number at `to`, which has room for 20 digits and 8 bytes more.
+  char* put_line_number(char* to, std::uint64_t number) {
+    if (number == last_number_ + 1 && count_on()) {
       last_number_ = number;
-      return {number_digits_.data() + number_digits_.size() - number_width_, number_width_};
+      // The digits stand in the word's highest bytes, the last one highest: moved down to
+      // its lowest, they are stored as one word.
+      const std::uint64_t first_at_lowest = digits_ >> (8 * (8 - digit_count_));
+      std::memcpy(to, &first_at_lowest, 8);
+      return to + digit_count_;
     }
-    return line_number_text_anew(number);
+    return put_line_number_anew(to, number);
   }
-  std::string_view line_number_text_anew(std::uint64_t number);
+
   // The file's prefix, made by `make` into an area of its own; empty for a name too long
   // for the area, which is then written on every line.
   template <class Make>
   void set_prefix(std::string_view name, Make make);
+  // The prefix at `to`, 32 bytes at a time: the bytes written past it are written over by
+  // what follows, within the record's room.
+  char* put_prefix(char* to) const {
+    for (std::size_t i = 0; i < file_prefix_.size(); i += 32) std::memcpy(to + i, file_prefix_.data() + i, 32);
+    return to + file_prefix_.size();
+  }
   // Room enough for any one record after the prefix.
   std::size_t record_room() const { return file_prefix_.size() + 512; }
 
@@ -64,9 +75,30 @@ class Printer {
   std::string_view file_prefix_;
 
  private:
-  std::array<char, 4096> file_prefix_area_{};
-  std::array<char, 20> number_digits_{};
-  std::size_t number_width_ = 0;
+  // With 32 bytes to spare after any prefix, so that it is copied 32 bytes at a time.
+  std::array<char, 4096 + 32> file_prefix_area_{};
+  // The last line number, when it has at most eight digits, as the ASCII digits in the
+  // highest digit_count_ bytes of a word, the last digit in its highest byte, as memory
+  // holds a word on a little-endian machine. The next number is counted on in the word
+  // itself: digits built byte by byte and then copied a word at a time would make every
+  // copy wait for the narrow stores to reach memory.
+  bool count_on() {
+    if (digit_count_ == 0) return false;
+    // The nines at the end turn to zeros and the digit before them goes up by one; a
+    // number of nines alone gains a digit, which the long way writes.
+    constexpr std::uint64_t ones = 0x0101010101010101;
+    constexpr std::uint64_t lows = 0x7F7F7F7F7F7F7F7F;
+    const std::uint64_t others = digits_ ^ ('9' * ones);
+    const std::uint64_t nines = ~(((others & lows) + lows) | others | lows);  // 0x80 in each
+    const auto trailing_nines = static_cast<unsigned>(std::countl_one(nines | lows)) / 8;
+    if (trailing_nines >= digit_count_) return false;
+    const std::uint64_t nine_bytes = trailing_nines == 0 ? 0 : ~std::uint64_t{0} << (64 - 8 * trailing_nines);
+    digits_ = digits_ - (9 * ones & nine_bytes) + (std::uint64_t{1} << (8 * (7 - trailing_nines)));
+    return true;
+  }
+  char* put_line_number_anew(char* to, std::uint64_t number);
+  std::uint64_t digits_ = 0;
+  unsigned digit_count_ = 0;  // 0: the last number is not held in the word
   std::uint64_t last_number_ = 0;
 };
 
@@ -75,7 +107,7 @@ void Printer::set_prefix(std::string_view name, Make make) {
   file_name_ = name;
   file_prefix_ = {};
   // Escaped, a byte takes at most six; the rest of the prefix is short.
-  if (6 * name.size() + 48 > file_prefix_area_.size()) return;
+  if (6 * name.size() + 48 > file_prefix_area_.size() - 32) return;
   char* const end = make(file_prefix_area_.data());
   file_prefix_ = {file_prefix_area_.data(), static_cast<std::size_t>(end - file_prefix_area_.data())};
 }
@@ -85,5 +117,26 @@ std::unique_ptr<Printer> make_text_printer(Mode mode, OutputBuffer& out, OutputB
 std::unique_ptr<Printer> make_json_printer(Mode mode, OutputBuffer& out, OutputBuffer& messages);
 
 inline constexpr std::string_view cut_mark = "...";
+
+// Each outcome's name with what ends a record after it, in a piece of a fixed size that is
+// copied whole: one move, where the name's own length would take a call or a branch.
+struct OutcomeTail {
+  std::array<char, 32> bytes;
+  std::size_t size;
+};
+template <std::size_t size>
+constexpr std::array<OutcomeTail, line_outcome_count> outcome_tails(const char (&after)[size]) {
+  std::array<OutcomeTail, line_outcome_count> tails{};
+  for (std::size_t i = 0; i < line_outcome_count; ++i) {
+    OutcomeTail& tail = tails[i];
+    for (char c : outcome_name(static_cast<LineOutcome>(i))) tail.bytes[tail.size++] = c;
+    for (std::size_t k = 0; k + 1 < size; ++k) tail.bytes[tail.size++] = after[k];
+  }
+  return tails;
+}
+inline char* put_tail(char* to, const OutcomeTail& tail) {
+  std::memcpy(to, tail.bytes.data(), tail.bytes.size());
+  return to + tail.size;
+}
 
 }  // namespace keyline_check

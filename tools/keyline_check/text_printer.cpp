@@ -9,6 +9,8 @@
 namespace keyline_check {
 namespace {
 
+constexpr auto tails = outcome_tails("\n");
+
 class TextPrinter final : public Printer {
  public:
   TextPrinter(Mode mode, OutputBuffer& out, OutputBuffer& messages) : Printer(out, messages), mode_(mode) {}
@@ -28,8 +30,8 @@ class TextPrinter final : public Printer {
       out_.put(':');
     }
     char* to = out_.claim(record_room());
-    to = put_piece(to, file_prefix_);
-    to = put_short(to, line_number_text(number));
+    to = put_prefix(to);
+    to = put_line_number(to, number);
     *to++ = ':';
     *to++ = ' ';
     to = verdict.text_is_plain ? put_short(to, verdict.text) : put_text_escaped(to, verdict.text);
@@ -37,9 +39,7 @@ class TextPrinter final : public Printer {
     *to++ = ' ';
     *to++ = verdict.check_character != '\0' ? verdict.check_character : '-';
     *to++ = ' ';
-    to = put_short(to, outcome_name(verdict.outcome));
-    *to++ = '\n';
-    out_.commit(to);
+    out_.commit(put_tail(to, tails[static_cast<std::size_t>(verdict.outcome)]));
   }
 
  private:

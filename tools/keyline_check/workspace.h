@@ -25,7 +25,7 @@ class BlockRing;
 
 // Slots of the ring for a run of `workers`: enough filled ahead to keep all busy.
 constexpr std::size_t slot_count_for(std::size_t workers) { return 2 * workers + 4; }
-inline constexpr std::size_t slot_output_size = block_size;
+inline constexpr std::size_t slot_output_size = 2 * block_size;
 inline constexpr std::size_t slot_message_size = std::size_t{16} << 10;
 
 
