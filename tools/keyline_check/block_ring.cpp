@@ -3,10 +3,11 @@
 #include <cerrno>
 
 #include "tools/keyline_check/block_check.h"
+#include "tools/keyline_check/spinning_wait.h"
 
 namespace keyline_check {
 
-void Slot::make_room(OutputBuffer& full) { ring->make_room(*this, full); }
+void ReportArea::make_room(OutputBuffer& full) { ring->make_room(*this, full); }
 
 BlockRing::BlockRing(Run& run, std::string_view name, Progress& progress, std::uint64_t first_line,
                      std::size_t input_size)
@@ -17,15 +18,18 @@ BlockRing::BlockRing(Run& run, std::string_view name, Progress& progress, std::u
       slot_count_(run.workspace.slot_count()),
       next_line_(first_line),
       next_line_written_(first_line) {
-  for (std::size_t i = 0; i < slot_count_; ++i) {
-    Slot& slot = run_.workspace.slot(i);
-    slot.ring = this;
-    slot.printer->begin_file(name);
+  for (std::size_t i = 0; i < run_.workspace.worker_count(); ++i) {
+    for (const std::unique_ptr<ReportArea>& area : run_.workspace.desk(i).areas) {
+      area->ring = this;
+      area->pending = false;
+      area->printer->begin_file(name);
+    }
   }
 }
 
 BlockRing::~BlockRing() {
-  for (std::size_t i = 0; i < slot_count_; ++i) run_.workspace.slot(i).ring = nullptr;
+  for (std::size_t i = 0; i < run_.workspace.worker_count(); ++i)
+    for (const std::unique_ptr<ReportArea>& area : run_.workspace.desk(i).areas) area->ring = nullptr;
 }
 
 void BlockRing::read_ranges(const Ranges& ranges) {
@@ -37,8 +41,9 @@ void BlockRing::read_ranges(const Ranges& ranges) {
 }
 
 Slot* BlockRing::next_slot() {
-  std::unique_lock lock(mutex_);
-  slot_freed_.wait(lock, [this] { return abandoned_ || available_ < written_ + slot_count_; });
+  std::unique_lock lock(mutex_, std::defer_lock);
+  lock_spinning(lock);
+  wait_spinning(lock, slot_freed_, changes_, [this] { return abandoned_ || available_ < written_ + slot_count_; });
   if (abandoned_) return nullptr;
   Slot& slot = slot_of(available_);
   slot.sequence = available_;
@@ -54,6 +59,7 @@ void BlockRing::hand_out(Slot& slot, std::uint64_t bytes_read) {
     std::lock_guard lock(mutex_);
     slot.bytes_after = bytes_read;
     ++available_;
+    changes_.step();
   }
   work_ready_.notify_one();
 }
@@ -62,6 +68,7 @@ void BlockRing::input_ended() {
   {
     std::lock_guard lock(mutex_);
     input_ended_ = true;
+    changes_.step();
   }
   work_ready_.notify_all();
 }
@@ -83,6 +90,7 @@ void BlockRing::give_numbers() {
     if (!next.counted) break;
     next.first_line = next_line_;
     next.numbered = true;
+    changes_.step();
     next.numbered_now.notify_one();
     next_line_ += next.line_count;
     ++numbered_;
@@ -90,23 +98,27 @@ void BlockRing::give_numbers() {
 }
 
 void BlockRing::work(std::size_t worker) {
-  std::unique_lock lock(mutex_);
+  Desk& desk = run_.workspace.desk(worker);
+  std::unique_lock lock(mutex_, std::defer_lock);
+  lock_spinning(lock);
   for (;;) {
-    work_ready_.wait(lock, [this] { return work_to_take() || nothing_more(); });
+    wait_spinning(lock, work_ready_, changes_, [this] { return work_to_take() || nothing_more(); });
     if (!work_to_take()) return;
     const std::uint64_t sequence = taken_++;
-    if (nothing_more()) work_ready_.notify_all();  // the last block: the others may leave
+    if (nothing_more()) {  // the last block: the others may leave
+      changes_.step();
+      work_ready_.notify_all();
+    }
     Slot& slot = slot_of(sequence);
     slot.sequence = sequence;
-    slot.counted = slot.numbered = slot.done = slot.streaming = false;
+    slot.counted = slot.numbered = slot.done = false;
+    slot.reports = nullptr;
     slot.tally.clear();
-    slot.out.gather();
-    slot.messages.gather();
     lock.unlock();
 
     bool cut = true;
     if (ranges_) {
-      slot.range = read_range(*ranges_, sequence, run_.workspace.worker_input(worker));
+      slot.range = read_range(*ranges_, sequence, run_.workspace.desk_input(worker));
       cut = slot.range.cut;
       slot.block = cut ? slot.range.block : Block{};
       slot.bytes_after = slot.range.end - ranges_->start;
@@ -115,10 +127,11 @@ void BlockRing::work(std::size_t worker) {
     if (all_passed) slot.tally.count(LineOutcome::passed, *all_passed);
     const std::uint64_t count = all_passed ? *all_passed : lines_in(slot.block);
 
-    lock.lock();
+    lock_spinning(lock);
     if (!cut && sequence < stop_at_) {
       stop_at_ = sequence;
       range_error_ = slot.range.error;
+      changes_.step();
       turn_passed_.notify_all();  // a block after it that waits for its turn never gets it
       work_ready_.notify_all();
     }
@@ -126,93 +139,139 @@ void BlockRing::work(std::size_t worker) {
     slot.counted = true;
     give_numbers();
     if (!all_passed && cut) {
-      slot.numbered_now.wait(lock, [&] { return slot.numbered || abandoned_; });
+      wait_spinning(lock, slot.numbered_now, changes_, [&] { return slot.numbered || abandoned_; });
       if (abandoned_) return;
       if (sequence < stop_at_) {
-        lock.unlock();
-        check_block(run_.check, slot.block, slot.first_line, *slot.printer, slot.tally, slot.out);
-        lock.lock();
+        check(desk, slot, lock);
+        continue;
       }
     }
-    finish(lock, slot);
+    slot.done = true;
+    write_in_turn(lock);
   }
 }
 
-void BlockRing::finish(std::unique_lock<std::mutex>& lock, Slot& slot) {
+// Checks the block into the desk's current report area, which it hands to the ring to be
+// written in the block's turn. Called and left with the lock held.
+void BlockRing::check(Desk& desk, Slot& slot, std::unique_lock<std::mutex>& lock) {
+  ReportArea& area = *desk.areas[desk.current];
+  wait_spinning(lock, turn_passed_, changes_, [&] { return !area.pending || abandoned_; });  // its last block written
+  if (abandoned_) return;
+  area.slot = &slot;
+  area.streaming = false;
+  area.tally.clear();
+  area.out.gather();
+  area.messages.gather();
+  lock.unlock();
+  check_block(run_.check, slot.block, slot.first_line, *area.printer, area.tally, area.out);
+  lock_spinning(lock);
   slot.done = true;
-  if (slot.streaming) {
+  if (area.streaming) {
     // This thread holds the turn: the rest of the block's reports go out now.
     lock.unlock();
-    write_slot(slot);
-    lock.lock();
-    pass_turn();
+    write_area(area, slot);
+    lock_spinning(lock);
+    pass_turn(slot);
+  } else if (area.holds_reports()) {
+    slot.reports = &area;
+    area.pending = true;
+    desk.current = (desk.current + 1) % areas_per_desk;
+  } else {
+    slot.tally = area.tally;  // nothing to write: its counts, in its turn
   }
   write_in_turn(lock);
 }
 
-void BlockRing::write_in_turn(std::unique_lock<std::mutex>& lock) {
-  while (!writing_ && !abandoned_ && written_ < stop_at_ && written_ < taken_) {
-    Slot& slot = slot_of(written_);
-    if (!slot.done || !slot.numbered) break;
-    writing_ = true;
-    lock.unlock();
-    write_slot(slot);
-    lock.lock();
-    pass_turn();
-  }
+bool BlockRing::take_turn(std::unique_lock<std::mutex>& lock, const Slot& slot) {
+  wait_spinning(lock, turn_passed_, changes_, [&] {
+    return abandoned_ || slot.sequence >= stop_at_ || (!writing_ && written_ == slot.sequence);
+  });
+  if (abandoned_ || slot.sequence >= stop_at_) return false;
+  writing_ = true;
+  return true;
 }
 
 // With the turn held, outside the lock.
-void BlockRing::write_slot(Slot& slot) {
-  run_.out.put_directly(slot.out.held());
-  slot.out.clear();
-  if (!slot.messages.held().empty()) {
+void BlockRing::write_area(ReportArea& area, const Slot& slot) {
+  run_.out.put_directly(area.out.held());
+  area.out.clear();
+  if (!area.messages.held().empty()) {
     progress_.clear();
-    run_.messages.put_directly(slot.messages.held());
-    slot.messages.clear();
+    run_.messages.put_directly(area.messages.held());
+    area.messages.clear();
   }
-  run_.tally.add(slot.tally);
+  run_.tally.add(area.tally);
   next_line_written_ = slot.first_line + slot.line_count;
-  if (ranges_) read_on_from_ = slot.range.end;
+  note_written(slot);
   progress_.update(slot.bytes_after, next_line_written_ - 1);
 }
 
+// A range with no line of its own lies inside a line that an earlier range took whole,
+// which ends past it: reading on in order starts after the furthest end.
+void BlockRing::note_written(const Slot& slot) {
+  if (ranges_ && slot.range.end > read_on_from_) read_on_from_ = slot.range.end;
+}
+
 // Under the lock, by the thread that held the turn.
-void BlockRing::pass_turn() {
+void BlockRing::pass_turn(const Slot& slot) {
   writing_ = false;
-  ++written_;
+  written_ = slot.sequence + 1;
   if (run_.out.failed()) abandon();
   // One slot is free: one more block can be taken, or read.
+  changes_.step();
   work_ready_.notify_one();
   slot_freed_.notify_one();
   turn_passed_.notify_all();
 }
 
+// Writes the oldest block, if it is finished, and every finished block after it; under the
+// lock, which is let go while reports are written.
+void BlockRing::write_in_turn(std::unique_lock<std::mutex>& lock) {
+  while (!writing_ && !abandoned_ && written_ < stop_at_ && written_ < taken_) {
+    Slot& slot = slot_of(written_);
+    if (!slot.done || !slot.numbered) break;
+    writing_ = true;
+    if (ReportArea* const area = slot.reports) {
+      lock.unlock();
+      write_area(*area, slot);
+      lock_spinning(lock);
+      area->pending = false;
+    } else {
+      run_.tally.add(slot.tally);
+      next_line_written_ = slot.first_line + slot.line_count;
+      note_written(slot);
+      progress_.update(slot.bytes_after, next_line_written_ - 1);
+    }
+    pass_turn(slot);
+  }
+}
+
 void BlockRing::abandon() {
   abandoned_ = true;
+  changes_.step();
   work_ready_.notify_all();
   slot_freed_.notify_all();
   turn_passed_.notify_all();
   for (std::size_t i = 0; i < slot_count_; ++i) run_.workspace.slot(i).numbered_now.notify_all();
 }
 
-void BlockRing::make_room(Slot& slot, OutputBuffer& full) {
-  if (!slot.streaming) {
-    std::unique_lock lock(mutex_);
-    turn_passed_.wait(lock, [&] {
-      return abandoned_ || slot.sequence >= stop_at_ || (!writing_ && written_ == slot.sequence);
-    });
-    if (abandoned_ || slot.sequence >= stop_at_) {
-      full.fail(ECANCELED);  // the block is never written: its check ends
+void BlockRing::make_room(ReportArea& area, OutputBuffer& full) {
+  if (!area.streaming) {
+    std::unique_lock lock(mutex_, std::defer_lock);
+  lock_spinning(lock);
+    write_in_turn(lock);
+    if (!take_turn(lock, *area.slot)) {
+      // The block is never written: its check ends.
+      area.out.fail(ECANCELED);
+      area.messages.fail(ECANCELED);
       return;
     }
-    writing_ = true;
-    slot.streaming = true;
+    area.streaming = true;
   }
   // Holding the turn: what the block reported so far goes out, its output first.
-  if (&full == &slot.messages) {
-    run_.out.put_directly(slot.out.held());
-    slot.out.clear();
+  if (&full == &area.messages) {
+    run_.out.put_directly(area.out.held());
+    area.out.clear();
     progress_.clear();
     run_.messages.put_directly(full.held());
   } else {

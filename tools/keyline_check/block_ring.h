@@ -2,9 +2,12 @@
 // The block ring: a file's blocks checked by the run's workers at once and written in file
 // order. A worker takes the next block (it reads a regular file's range itself; a pipe's
 // blocks the main thread reads), counts its lines, learns from the blocks before it where
-// its lines' numbers start, unless it has nothing to report, and reports into its slot's
-// own areas. Whoever finishes the oldest block writes it, and every finished block after
-// it; a block whose reports outgrow its areas waits for its turn and writes on itself.
+// its lines' numbers start, unless it has nothing to report, and reports into one of the
+// report areas of its own desk, which it hands to the ring while it goes on with the
+// next. Whoever finishes the oldest block writes it, and every finished block after it,
+// so no thread waits for another to wake before the output moves on; a block with nothing
+// to write leaves only its counts. A block whose reports outgrow their area waits for its
+// turn then and writes on as it goes.
 //
 // A range whose lines cannot be cut from it (a line runs on too far, a read fails, the
 // file has shrunk) stops the ring there: the blocks before it are written, and the file
@@ -22,6 +25,7 @@
 #include "tools/keyline_check/progress.h"
 #include "tools/keyline_check/range_reader.h"
 #include "tools/keyline_check/run.h"
+#include "tools/keyline_check/spinning_wait.h"
 #include "tools/keyline_check/workspace.h"
 
 namespace keyline_check {
@@ -46,8 +50,8 @@ class BlockRing final : public Job {
   void input_ended();
 
   void work(std::size_t worker) override;
-  // A slot's areas are full: wait for its turn, then write them on.
-  void make_room(Slot& slot, OutputBuffer& full);
+  // A report area is full: wait for its block's turn, then write it on.
+  void make_room(ReportArea& area, OutputBuffer& full);
 
   // What the ring did, once every worker is done with it.
   bool output_failed() const { return abandoned_; }
@@ -65,10 +69,14 @@ class BlockRing final : public Job {
   bool work_to_take() const;
   bool nothing_more() const;
   void give_numbers();
-  void finish(std::unique_lock<std::mutex>& lock, Slot& slot);
+  void check(Desk& desk, Slot& slot, std::unique_lock<std::mutex>& lock);
+  // Waits for the slot's turn; false when it never comes (the output failed, or the ring
+  // stopped before the block). Then holds the turn.
+  bool take_turn(std::unique_lock<std::mutex>& lock, const Slot& slot);
+  void write_area(ReportArea& area, const Slot& slot);
+  void note_written(const Slot& slot);
+  void pass_turn(const Slot& slot);
   void write_in_turn(std::unique_lock<std::mutex>& lock);
-  void write_slot(Slot& slot);
-  void pass_turn();
   void abandon();
 
   Run& run_;
@@ -79,9 +87,10 @@ class BlockRing final : public Job {
   std::optional<Ranges> ranges_;
 
   std::mutex mutex_;
+  Changes changes_;  // stepped on, under the lock, by every change that may end a wait
   std::condition_variable work_ready_;  // a block to take, or the end
   std::condition_variable slot_freed_;  // for the main thread that reads a pipe
-  std::condition_variable turn_passed_;  // a block written
+  std::condition_variable turn_passed_;  // a block written, so a report area may be free
   // Sequence numbers: block s lives in slot s % slot_count_.
   std::uint64_t available_ = 0;  // blocks that can be taken
   std::uint64_t taken_ = 0;

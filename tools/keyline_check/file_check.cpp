@@ -134,7 +134,7 @@ std::size_t input_size_for(const ReportSettings& settings, std::string_view name
   // A record for a keyline of 16 characters: the name, escaped, and the rest; half the
   // area, so that longer records fit as well.
   const std::size_t record = name.size() + (settings.format == Format::json ? 140 : 80);
-  const std::size_t lines = slot_output_size / 2 / record;
+  const std::size_t lines = area_output_size / 2 / record;
   const std::size_t size = lines * (keyline::keyline_width + 1) / 4096 * 4096;
   return size < 4096 ? 4096 : size > block_size ? block_size : size;
 }

@@ -27,7 +27,7 @@ inline constexpr std::uint64_t alone_bytes = 4 * block_size;
 
 // How much of a block buffer a block of the ring takes: all of it when few lines are
 // reported, less when every line's report is several times the line (the longer the
-// file's name, the more), so that a block's reports most often fit its slot's output
+// file's name, the more), so that a block's reports most often fit its desk's output
 // area and its worker need not wait for its turn to write them.
 std::size_t input_size_for(const ReportSettings& settings, std::string_view name);
 

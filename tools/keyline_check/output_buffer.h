@@ -56,9 +56,9 @@ class OutputBuffer {
     used_ += text.size();
   }
   void put_number(std::uint64_t number);
-  // A large piece, written after what is held without passing through the buffer.
+  // A large piece (another buffer's), written after what is held without being copied.
   void put_directly(std::string_view text) {
-    if (fd_ < 0 || text.size() <= buffer_.size() - used_) return put(text);
+    if (fd_ < 0 || text.size() < buffer_.size() / 8) return put(text);
     flush();
     write_through(text);
   }

@@ -56,10 +56,11 @@ class Pool {
 };
 
 // Workers for a run on `cpus` CPUs: none on one, since the main thread then does it all,
-// else one for each CPU, at most max_workers. The main thread mostly reads or waits, so it
-// takes no CPU of its own.
+// else one for each CPU, at most default_most_workers: past a dozen, the blocks written in
+// order wait more for each other than the added workers gain (measured on 16 CPUs). The
+// main thread mostly reads or waits, so it takes no CPU of its own.
 inline constexpr std::size_t max_workers = 64;
-inline constexpr std::size_t default_most_workers = 16;
+inline constexpr std::size_t default_most_workers = 12;
 std::size_t workers_for(std::size_t cpus);
 
 }  // namespace keyline_check

@@ -31,7 +31,10 @@ RangeBlock read_range(const Ranges& ranges, std::uint64_t index, std::span<char>
   range.start = range.end = begin;
   // The byte before the range tells whether a line starts at its first byte.
   const std::uint64_t from = begin == input_start ? begin : begin - 1;
-  const std::uint64_t want = end - from + range_margin;
+  // A range's last line mostly ends a few bytes past the range: that much is read with
+  // it, and the rest of the margin only for a longer line.
+  std::uint64_t want = end - from + near_margin;
+  const std::uint64_t there = ranges.file_size - from;
   const long got = read_at(ranges.fd, buffer.data(), want, from);
   if (got < 0) {
     range.error = errno;
@@ -39,11 +42,10 @@ RangeBlock read_range(const Ranges& ranges, std::uint64_t index, std::span<char>
   }
   // A file that has shrunk since it was measured is read on in order from here, which
   // ends where the file now ends, rather than leave a gap where the ranges ran short.
-  const std::uint64_t there = ranges.file_size - from;
   if (static_cast<std::uint64_t>(got) < (want < there ? want : there)) return range;
   // From here the buffer holds the whole range, and the byte before it.
   const char* bytes = buffer.data();
-  const auto held = static_cast<std::size_t>(got);
+  auto held = static_cast<std::size_t>(got);
   const auto range_end = static_cast<std::size_t>(end - from);
 
   // The first line that starts in the range starts after the first newline from the byte
@@ -61,6 +63,19 @@ RangeBlock read_range(const Ranges& ranges, std::uint64_t index, std::span<char>
   }
   // The last line that starts in the range ends at the first newline from its last byte.
   const void* newline = std::memchr(bytes + range_end - 1, '\n', held - (range_end - 1));
+  if (newline == nullptr && held == want) {
+    const std::size_t searched = held;
+    const std::uint64_t more = range_margin - near_margin;
+    const long extra = read_at(ranges.fd, buffer.data() + held, more, from + held);
+    if (extra < 0) {
+      range.error = errno;
+      return range;
+    }
+    if (static_cast<std::uint64_t>(extra) < (more < there - held ? more : there - held)) return range;
+    held += static_cast<std::size_t>(extra);
+    want += more;
+    newline = std::memchr(bytes + searched, '\n', held - searched);
+  }
   std::size_t after = 0;
   if (newline != nullptr) {
     after = static_cast<std::size_t>(static_cast<const char*>(newline) - bytes) + 1;

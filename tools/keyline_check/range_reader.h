@@ -12,8 +12,10 @@
 
 namespace keyline_check {
 
-// The bytes a range's last line may run on past the range and still be cut here.
+// The bytes a range's last line may run on past the range and still be cut here, and
+// the part of them read with the range itself.
 inline constexpr std::size_t range_margin = block_size / 8;
+inline constexpr std::size_t near_margin = range_margin < 8192 ? range_margin / 2 : 4096;
 // The most bytes of one range: with the byte before it and the margin, it fits a block buffer.
 inline constexpr std::size_t largest_range = block_size - range_margin - 1;
 

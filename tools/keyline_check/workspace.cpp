@@ -8,18 +8,28 @@ std::span<char> Workspace::area(std::unique_ptr<char[]>& storage, std::size_t si
   return {storage.get(), size};
 }
 
-Slot& Workspace::slot(std::size_t i) {
-  if (slots_.empty()) {
-    const std::size_t count = slot_count_for(workers_);
-    const std::size_t each = slot_output_size + slot_message_size;
-    area(slot_outputs_, count * each);
-    slots_.reserve(count);
-    for (std::size_t k = 0; k < count; ++k) {
-      char* const start = slot_outputs_.get() + k * each;
-      slots_.push_back(std::make_unique<Slot>(settings_, std::span<char>(start, slot_output_size),
-                                              std::span<char>(start + slot_output_size, slot_message_size)));
-    }
+// The desks and the slots, made by the main thread before the ring first starts.
+void Workspace::make_ring() {
+  if (!slots_.empty()) return;
+  const std::size_t each = area_output_size + area_message_size;
+  area(area_storage_, areas_per_desk * workers_ * each);
+  desks_.resize(workers_);
+  for (std::size_t k = 0; k < areas_per_desk * workers_; ++k) {
+    char* const start = area_storage_.get() + k * each;
+    desks_[k / areas_per_desk].areas[k % areas_per_desk] = std::make_unique<ReportArea>(
+        settings_, std::span<char>(start, area_output_size), std::span<char>(start + area_output_size, area_message_size));
   }
+  slots_.reserve(slot_count());
+  for (std::size_t k = 0; k < slot_count(); ++k) slots_.push_back(std::make_unique<Slot>());
+}
+
+Desk& Workspace::desk(std::size_t worker) {
+  make_ring();
+  return desks_[worker];
+}
+
+Slot& Workspace::slot(std::size_t i) {
+  make_ring();
   return *slots_[i];
 }
 

@@ -1,12 +1,14 @@
 #pragma once
 // The storage of a run, made once and given to the strategies that check its files: the
-// main thread's block buffer, each worker's own, and the slots of the block ring, each with
-// its input buffer (for a pipe), its output and message areas, its printer and its tally.
-// Buffers are taken from the system on first use, and their pages only as they are
-// written, so a run that never needs the ring costs nothing for it.
+// main thread's block buffer; each worker's desk, where it reads a range and writes the
+// reports of its blocks; and the slots of the block ring, one for each block in flight
+// with what the ring knows of it (and, for a pipe, its input buffer). Buffers are taken
+// from the system on first use, and their pages only as they are written, so a run that
+// never needs the ring costs nothing for it. A desk's report areas serve block after
+// block, so they stay in the worker's cache.
 
-#include <cstddef>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -22,26 +24,46 @@
 namespace keyline_check {
 
 class BlockRing;
+struct Slot;
 
+// Report areas a worker has: the blocks it may be ahead of the one being written, so that
+// a worker that the system holds back for a while holds back the others less.
+inline constexpr std::size_t areas_per_desk = 4;
 // Slots of the ring for a run of `workers`: enough filled ahead to keep all busy.
-constexpr std::size_t slot_count_for(std::size_t workers) { return 2 * workers + 4; }
-inline constexpr std::size_t slot_output_size = 2 * block_size;
-inline constexpr std::size_t slot_message_size = std::size_t{16} << 10;
+constexpr std::size_t slot_count_for(std::size_t workers) { return (areas_per_desk + 1) * workers + 4; }
+inline constexpr std::size_t area_output_size = block_size;
+inline constexpr std::size_t area_message_size = std::size_t{16} << 10;
 
-
-// One block in flight through the ring, and what the ring knows of it.
-struct Slot final : OutputBuffer::Overflow {
-  Slot(const Slot&) = delete;
-  Slot& operator=(const Slot&) = delete;
-  Slot(const ReportSettings& settings, std::span<char> out_area, std::span<char> message_area)
+// Where a block's reports are written: an output and a message area with their printer,
+// and the block's tally.
+struct ReportArea final : OutputBuffer::Overflow {
+  ReportArea(const ReportArea&) = delete;
+  ReportArea& operator=(const ReportArea&) = delete;
+  ReportArea(const ReportSettings& settings, std::span<char> out_area, std::span<char> message_area)
       : out(-1, out_area, this), messages(-1, message_area, this), printer(make_printer(settings, out, messages)) {}
   void make_room(OutputBuffer& full) override;
+  bool holds_reports() const { return !out.held().empty() || !messages.held().empty(); }
 
   OutputBuffer out;
   OutputBuffer messages;
   std::unique_ptr<Printer> printer;
   Tally tally;
   BlockRing* ring = nullptr;
+  Slot* slot = nullptr;    // the block it holds the reports of
+  bool pending = false;    // handed to the ring, to be written in the block's turn
+  bool streaming = false;  // the block's reports outgrew it: its worker holds the turn and writes on
+};
+
+// A worker's own: its input buffer, and its report areas, one to write the next block's
+// reports into while the others wait for their blocks' turns.
+struct Desk {
+  std::unique_ptr<char[]> input;
+  std::unique_ptr<ReportArea> areas[areas_per_desk];
+  std::size_t current = 0;
+};
+
+// One block in flight through the ring, and what the ring knows of it.
+struct Slot {
   std::uint64_t sequence = 0;
   Block block;
   RangeBlock range;               // a range of a regular file, read by its worker
@@ -52,32 +74,36 @@ struct Slot final : OutputBuffer::Overflow {
   bool numbered = false;
   std::condition_variable numbered_now;  // its worker waits here for its first line number
   bool done = false;
-  bool streaming = false;  // its reports outgrew its areas: it holds the turn and writes on
+  ReportArea* reports = nullptr;  // null for a block with nothing to write
+  Tally tally;                    // a block with nothing to write: its counts, added in its turn
 };
 
 class Workspace {
  public:
   Workspace(std::size_t workers, const ReportSettings& settings)
-      : workers_(workers), settings_(settings), worker_inputs_(workers), slot_inputs_(slot_count_for(workers)) {}
+      : workers_(workers), settings_(settings), slot_inputs_(slot_count_for(workers)) {}
 
   std::span<char> serial_input() { return area(serial_input_, block_size); }
-  // Each worker's own, taken by that worker alone.
-  std::span<char> worker_input(std::size_t worker) { return area(worker_inputs_[worker], block_size); }
-  // The ring's slots, made on first use; slot(i) for i below slot_count().
+  // Desks for the workers, made on first use: desk(i) for i below worker_count().
+  std::size_t worker_count() const { return workers_; }
+  Desk& desk(std::size_t worker);
+  std::span<char> desk_input(std::size_t worker) { return area(desk(worker).input, block_size); }
+  // The ring's slots: slot(i) for i below slot_count().
   std::size_t slot_count() const { return slot_count_for(workers_); }
   Slot& slot(std::size_t i);
   std::span<char> slot_input(std::size_t slot) { return area(slot_inputs_[slot], block_size); }
 
  private:
   static std::span<char> area(std::unique_ptr<char[]>& storage, std::size_t size);
+  void make_ring();
 
   std::size_t workers_;
   ReportSettings settings_;
   std::unique_ptr<char[]> serial_input_;
-  std::vector<std::unique_ptr<char[]>> worker_inputs_;
   std::vector<std::unique_ptr<char[]>> slot_inputs_;
-  std::unique_ptr<char[]> slot_outputs_;
-  std::vector<std::unique_ptr<Slot>> slots_;  // each points into itself: never moved
+  std::unique_ptr<char[]> area_storage_;
+  std::vector<Desk> desks_;  // their areas point into themselves: never moved
+  std::vector<std::unique_ptr<Slot>> slots_;
 };
 
 }  // namespace keyline_check
