@@ -173,6 +173,27 @@ TEST(KeylineCheckFaults, FaultsOfTheInputAndOutputAreNamed) {
                            "keyline-check: 7281 lines: 7281 passed\n");
 }
 
+// A file cut short for real while the tool counts it straight from a map of it: the pages
+// past the new end read as zeros, which must neither kill the tool with SIGBUS nor be
+// reported as lines; what it reports is the file as it was read, or where it was cut.
+TEST(KeylineCheckFaults, FileCutShortWhileMappedIsNoCrashAndNoInventedLine) {
+  Scratch scratch;
+  for (const std::string& threads : {std::string("1"), std::string("4")}) {
+    for (const std::string& delay : {std::string("0.001"), std::string("0.005"), std::string("0.02")}) {
+      SCOPED_TRACE("-j " + threads + ", cut after " + delay + " s");
+      const auto run = scratch.shell("yes 12345674 | head -n 4000000 > \"$SCRATCH/f\"; \"$TOOL\" -q -j " + threads +
+                                     " -s mod10 \"$SCRATCH/f\" & sleep " + delay +
+                                     "; truncate -s 1000003 \"$SCRATCH/f\"; wait $!; echo \"status $?\" >&2");
+      const bool whole = run.err.find("4000000 lines: 4000000 passed\nstatus 0") != std::string::npos;
+      const bool cut = run.err.find(": line cut short: the file shrank while it was read\n") != std::string::npos &&
+                       run.err.find("status 2") != std::string::npos;
+      const bool cut_on_a_line_end = run.err.find("status 0") != std::string::npos;
+      EXPECT_TRUE(whole || cut || cut_on_a_line_end) << run.err;
+      EXPECT_EQ(run.out, "") << "no line but the file's was reported";
+    }
+  }
+}
+
 // A --compute message on a terminal: the progress line is cleared before it.
 TEST(KeylineCheckFaults, ProgressLineIsClearedBeforeAMessage) {
   char message_area[4096];

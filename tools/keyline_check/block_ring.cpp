@@ -32,9 +32,10 @@ BlockRing::~BlockRing() {
     for (const std::unique_ptr<ReportArea>& area : run_.workspace.desk(i).areas) area->ring = nullptr;
 }
 
-void BlockRing::read_ranges(const Ranges& ranges) {
+void BlockRing::read_ranges(const Ranges& ranges, const FileMap* map) {
   std::lock_guard lock(mutex_);
   ranges_ = ranges;
+  map_ = map;
   available_ = ranges.count();
   input_ended_ = true;
   read_on_from_ = ranges.start;
@@ -117,13 +118,22 @@ void BlockRing::work(std::size_t worker) {
     lock.unlock();
 
     bool cut = true;
+    std::optional<std::uint64_t> all_passed;
     if (ranges_) {
-      slot.range = read_range(*ranges_, sequence, run_.workspace.desk_input(worker));
-      cut = slot.range.cut;
-      slot.block = cut ? slot.range.block : Block{};
+      // Lines that all pass are counted from the map; any others are read into the desk.
+      if (map_ != nullptr) {
+        slot.range = map_range(*ranges_, sequence, map_->bytes());
+        if (slot.range.cut) all_passed = lines_if_nothing_to_report(run_.check, slot.range.block);
+        if (map_->was_cut()) all_passed.reset();
+      }
+      if (!all_passed) {
+        slot.range = read_range(*ranges_, sequence, run_.workspace.desk_input(worker));
+        cut = slot.range.cut;
+        slot.block = cut ? slot.range.block : Block{};
+      }
       slot.bytes_after = slot.range.end - ranges_->start;
     }
-    const std::optional<std::uint64_t> all_passed = lines_if_nothing_to_report(run_.check, slot.block);
+    if (!all_passed) all_passed = lines_if_nothing_to_report(run_.check, slot.block);
     if (all_passed) slot.tally.count(LineOutcome::passed, *all_passed);
     const std::uint64_t count = all_passed ? *all_passed : lines_in(slot.block);
 

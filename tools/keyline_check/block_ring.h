@@ -21,6 +21,7 @@
 #include <span>
 #include <string_view>
 
+#include "tools/keyline_check/file_map.h"
 #include "tools/keyline_check/pool.h"
 #include "tools/keyline_check/progress.h"
 #include "tools/keyline_check/range_reader.h"
@@ -38,8 +39,9 @@ class BlockRing final : public Job {
   BlockRing(const BlockRing&) = delete;
   BlockRing& operator=(const BlockRing&) = delete;
 
-  // A regular file: the workers read its ranges themselves.
-  void read_ranges(const Ranges& ranges);
+  // A regular file: the workers read its ranges themselves, or, with a map of the input
+  // from ranges.start on, count the lines of a range that all pass straight from it.
+  void read_ranges(const Ranges& ranges, const FileMap* map);
 
   // A pipe, read by the main thread: the slot the next block is read into, once it is
   // free, and its input buffer; null once the output has failed.
@@ -85,6 +87,7 @@ class BlockRing final : public Job {
   std::size_t input_size_;
   std::size_t slot_count_;
   std::optional<Ranges> ranges_;
+  const FileMap* map_ = nullptr;
 
   std::mutex mutex_;
   Changes changes_;  // stepped on, under the lock, by every change that may end a wait

@@ -6,6 +6,7 @@
 #include "tools/keyline_check/block_reader.h"
 #include "tools/keyline_check/block_ring.h"
 #include "tools/keyline_check/escaping.h"
+#include "tools/keyline_check/file_map.h"
 #include "tools/keyline_check/progress.h"
 #include "tools/keyline_check/range_reader.h"
 
@@ -80,7 +81,10 @@ FileEnd check_by_ranges(Run& run, int fd, std::string_view name, Progress& progr
                         std::uint64_t file_size) {
   const std::size_t input_size = input_size_for(run.check.settings, name);
   BlockRing ring(run, name, progress, 1, input_size);
-  ring.read_ranges({fd, start, file_size, input_size < largest_range ? input_size : largest_range});
+  const bool counts_only = run.check.settings.mode == Mode::verify && !run.check.settings.reports(LineOutcome::passed);
+  const std::optional<FileMap> map = counts_only ? FileMap::of(fd, start, file_size - start) : std::nullopt;
+  ring.read_ranges({fd, start, file_size, input_size < largest_range ? input_size : largest_range},
+                   map ? &*map : nullptr);
   run.pool.start(ring);
   run.pool.finish();
   if (ring.output_failed()) return FileEnd::output_error;
@@ -100,6 +104,45 @@ FileEnd check_by_ranges(Run& run, int fd, std::string_view name, Progress& progr
   return end_of(run, reader, name, progress, from);
 }
 
+// A regular file in a run that reports no passed line, by the main thread: stretches of
+// whole lines that all pass are counted straight from a map of the file, with no copy;
+// any other stretch is read and checked the ordinary way, and so is the rest of the file
+// from a line longer than a block, or from where the file was cut short.
+FileEnd check_mapped(Run& run, int fd, std::string_view name, Progress& progress, std::uint64_t start,
+                     std::uint64_t file_size) {
+  InOrder from;
+  std::uint64_t done = 0;  // bytes of the input checked
+  if (const std::optional<FileMap> map = FileMap::of(fd, start, file_size - start)) {
+    const std::string_view bytes = map->bytes();
+    const std::span<char> buffer = run.workspace.serial_input();
+    while (done < bytes.size()) {
+      std::string_view stretch = bytes.substr(done, buffer.size());
+      if (done + stretch.size() < bytes.size()) stretch = stretch.substr(0, whole_lines_size(stretch));
+      if (stretch.empty()) break;
+      const std::optional<std::size_t> lines = keyline::count_lines_if_all_pass(run.check.scheme, stretch);
+      if (map->was_cut()) break;
+      if (lines) {
+        run.tally.count(LineOutcome::passed, *lines);
+        from.first_line += *lines;
+      } else {
+        const long got = read_at(fd, buffer.data(), stretch.size(), start + done);
+        if (got != static_cast<long>(stretch.size())) break;
+        Block block;
+        block.text = {buffer.data(), stretch.size()};
+        from.first_line += check_block(run.check, block, from.first_line, run.printer, run.tally, run.out);
+        if (run.out.failed()) return FileEnd::output_error;
+      }
+      done += stretch.size();
+      progress.update(done, from.first_line - 1);
+    }
+  }
+  ::lseek(fd, static_cast<off_t>(start + done), SEEK_SET);
+  from.bytes_before = done;
+  BlockReader reader(fd, file_size - start - done);
+  if (check_serially(run, reader, progress, from, false) == Serially::output_failed) return FileEnd::output_error;
+  return end_of(run, reader, name, progress, from);
+}
+
 FileEnd check_open_file(Run& run, int fd, std::string_view name, Progress& progress) {
   struct stat status {};
   const bool regular = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
@@ -110,6 +153,9 @@ FileEnd check_open_file(Run& run, int fd, std::string_view name, Progress& progr
                                      : 0;
   if (position >= 0 && expected > alone_bytes && run.pool.size() > 0)
     return check_by_ranges(run, fd, name, progress, static_cast<std::uint64_t>(position), size);
+  if (position >= 0 && expected > alone_bytes && run.check.settings.mode == Mode::verify &&
+      !run.check.settings.reports(LineOutcome::passed))
+    return check_mapped(run, fd, name, progress, static_cast<std::uint64_t>(position), size);
 
   InOrder from;
   BlockReader reader(fd, position >= 0 ? expected : 0);
@@ -130,13 +176,15 @@ std::uint64_t regular_file_size(int fd) {
 }  // namespace
 
 std::size_t input_size_for(const ReportSettings& settings, std::string_view name) {
-  if (!settings.reports(LineOutcome::passed) && settings.mode == Mode::verify) return block_size;
+  if (settings.silent) return block_size;
   // A record for a keyline of 16 characters: the name, escaped, and the rest; half the
-  // area, so that longer records fit as well.
+  // area, so that longer records fit as well. Where only the lines that do not pass are
+  // reported, most lines most often pass, and a block may be larger.
   const std::size_t record = name.size() + (settings.format == Format::json ? 140 : 80);
   const std::size_t lines = area_output_size / 2 / record;
-  const std::size_t size = lines * (keyline::keyline_width + 1) / 4096 * 4096;
-  return size < 4096 ? 4096 : size > block_size ? block_size : size;
+  const std::size_t size = lines * (keyline::keyline_width + 1) * (settings.reports(LineOutcome::passed) ? 1 : 4);
+  constexpr std::size_t smallest = block_size / 64;
+  return size < smallest ? smallest : size > block_size ? block_size : size;
 }
 
 FileEnd check_file(Run& run, int fd, std::string_view name) {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 #include "tools/keyline_check/block_reader.h"
 
@@ -38,7 +39,13 @@ struct Ranges {
   std::uint64_t count() const { return (file_size - start + range_size - 1) / range_size; }
 };
 
+// Reads from `offset` until `want` bytes, the end of the file or an error; the bytes read,
+// or -1 with errno set.
+long read_at(int fd, char* into, std::size_t want, std::uint64_t offset);
+
 // The block of range `index`, read into `buffer` (block_size bytes).
 RangeBlock read_range(const Ranges& ranges, std::uint64_t index, std::span<char> buffer);
+// The same, seen in `input`, the input's bytes from ranges.start on (a map of the file).
+RangeBlock map_range(const Ranges& ranges, std::uint64_t index, std::string_view input);
 
 }  // namespace keyline_check
