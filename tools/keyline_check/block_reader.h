@@ -32,8 +32,9 @@ class BlockReader {
   // or 0 when that is not known.
   explicit BlockReader(int fd, std::uint64_t expected_bytes = 0) : fd_(fd), expected_(expected_bytes) {}
 
-  // The next block, read into `buffer` (block_size bytes, which must stay as they are
-  // until the block after it has been read); false at the end of the input.
+  // The next block, read into `buffer` (at most block_size bytes, which must stay as they
+  // are until the block after it has been read, and no fewer than the buffer before it);
+  // false at the end of the input.
   bool next(std::span<char> buffer, Block& block);
 
   int error() const { return error_; }  // errno of a failed read, else 0

@@ -22,10 +22,14 @@ struct InOrder {
 
 enum class Serially { ended, output_failed, hand_over };
 
-// The main thread alone: each block is reported as soon as it is read. With a pipe it
-// hands the rest over to the ring once the pipe has shown itself to be no trickle.
-Serially check_serially(Run& run, BlockReader& reader, Progress& progress, InOrder& from, bool may_hand_over) {
-  const std::span<char> buffer = run.workspace.serial_input();
+// The main thread alone: each block is reported as soon as it is read. It may hand the
+// rest over to the ring (a pipe, once it has shown itself to be no trickle), whose blocks
+// are then read into buffers of the size given here: the unfinished line at the end of a
+// block is carried to the next buffer, which must have room for it.
+Serially check_serially(Run& run, BlockReader& reader, Progress& progress, InOrder& from,
+                        std::optional<std::size_t> hand_over_with) {
+  const std::span<char> buffer = run.workspace.serial_input().first(hand_over_with.value_or(block_size));
+  const bool may_hand_over = hand_over_with.has_value();
   Block block;
   while (reader.next(buffer, block)) {
     from.first_line += check_block(run.check, block, from.first_line, run.printer, run.tally, run.out);
@@ -100,7 +104,8 @@ FileEnd check_by_ranges(Run& run, int fd, std::string_view name, Progress& progr
     from.error_named = true;
   }
   BlockReader reader(fd, file_size - ring.read_on_from());
-  if (check_serially(run, reader, progress, from, false) == Serially::output_failed) return FileEnd::output_error;
+  if (check_serially(run, reader, progress, from, std::nullopt) == Serially::output_failed)
+    return FileEnd::output_error;
   return end_of(run, reader, name, progress, from);
 }
 
@@ -139,7 +144,8 @@ FileEnd check_mapped(Run& run, int fd, std::string_view name, Progress& progress
   ::lseek(fd, static_cast<off_t>(start + done), SEEK_SET);
   from.bytes_before = done;
   BlockReader reader(fd, file_size - start - done);
-  if (check_serially(run, reader, progress, from, false) == Serially::output_failed) return FileEnd::output_error;
+  if (check_serially(run, reader, progress, from, std::nullopt) == Serially::output_failed)
+    return FileEnd::output_error;
   return end_of(run, reader, name, progress, from);
 }
 
@@ -159,7 +165,9 @@ FileEnd check_open_file(Run& run, int fd, std::string_view name, Progress& progr
 
   InOrder from;
   BlockReader reader(fd, position >= 0 ? expected : 0);
-  switch (check_serially(run, reader, progress, from, position < 0 && run.pool.size() > 0)) {
+  const bool may_hand_over = position < 0 && run.pool.size() > 0;
+  switch (check_serially(run, reader, progress, from,
+                         may_hand_over ? std::optional(input_size_for(run.check.settings, name)) : std::nullopt)) {
     case Serially::output_failed: return FileEnd::output_error;
     case Serially::hand_over: return check_through_ring(run, reader, name, progress, from);
     case Serially::ended: break;
