@@ -110,16 +110,6 @@ constexpr std::size_t piece_size = 256;
 
 }  // namespace
 
-char* put_decimal(char* to, std::uint64_t number) {
-  char digits[20];
-  std::size_t count = 0;
-  do {
-    digits[sizeof digits - 1 - count++] = static_cast<char>('0' + number % 10);
-    number /= 10;
-  } while (number != 0);
-  return put_short(to, {digits + sizeof digits - count, count});
-}
-
 bool all_plain(std::string_view bytes) {
   const char* const data = bytes.data();
   const std::size_t n = bytes.size();

@@ -63,7 +63,6 @@ inline char* put_json_plain(char* to, std::string_view bytes) {
 }
 // A number of at most two digits, as a keyline's length is, without dividing; others
 // the long way.
-char* put_decimal(char* to, std::uint64_t number);
 inline char* put_small_decimal(char* to, std::uint64_t number) {
   if (number < 10) {
     *to++ = static_cast<char>('0' + number);

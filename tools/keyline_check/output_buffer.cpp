@@ -6,14 +6,15 @@
 
 namespace keyline_check {
 
-void OutputBuffer::put_number(std::uint64_t number) {
+char* put_decimal(char* to, std::uint64_t number) {
   char digits[20];
   std::size_t count = 0;
   do {
     digits[sizeof digits - 1 - count++] = static_cast<char>('0' + number % 10);
     number /= 10;
   } while (number != 0);
-  put(std::string_view(digits + sizeof digits - count, count));
+  std::memcpy(to, digits + sizeof digits - count, count);
+  return to + count;
 }
 
 void OutputBuffer::write_through(std::string_view text) {

@@ -12,6 +12,9 @@
 
 namespace keyline_check {
 
+// The decimal digits of a number at `to`, which has room for 20; where they end.
+char* put_decimal(char* to, std::uint64_t number);
+
 class OutputBuffer {
  public:
   class Overflow {
@@ -55,7 +58,7 @@ class OutputBuffer {
     std::memcpy(buffer_.data() + used_, text.data(), text.size());
     used_ += text.size();
   }
-  void put_number(std::uint64_t number);
+  void put_number(std::uint64_t number) { commit(put_decimal(claim(20), number)); }
   // A large piece (another buffer's), written after what is held without being copied.
   void put_directly(std::string_view text) {
     if (fd_ < 0 || text.size() < buffer_.size() / 8) return put(text);
