@@ -57,22 +57,26 @@ void compute_lines(const BlockRun& run, std::string_view text, std::uint64_t num
   std::size_t ends[kernel_lines];
   while (!text.empty()) {
     const keyline::LinesVerified done = keyline::check_characters_of_lines(run.scheme, text, checks, ends, kernel_lines);
-    std::uint64_t computed = 0;
     std::size_t start = 0;
-    for (std::size_t i = 0; i < done.lines; ++i, ++number) {
-      const std::string_view line = text.substr(start, ends[i] - start);
-      start = next_line_start(text, ends[i]);
+    for (std::size_t i = 0; i < done.lines;) {
       // A check character means a data part of keyline characters alone; an empty line
-      // has one too, but is blank here.
-      if (checks[i] != '\0' && !line.empty()) {
-        printer.line(number, settled_line(line), {LineOutcome::computed, checks[i], line, true});
-        ++computed;
-      } else {
-        const Line whole = whole_line(line);
-        report(printer, run.settings, tally, number, whole, compute_line(run.scheme, whole));
+      // has one too, but is blank here. Such lines go to the printer a run at a time.
+      std::size_t run_end = i;
+      for (std::size_t at = start; run_end < done.lines && checks[run_end] != '\0' && ends[run_end] > at;)
+        at = ends[run_end++] + 1;
+      if (run_end > i) {
+        printer.computed_lines(number + i, {text, start, ends + i, checks + i, run_end - i});
+        tally.count(LineOutcome::computed, run_end - i);
+        start = next_line_start(text, ends[run_end - 1]);
+        i = run_end;
+        continue;
       }
+      const Line whole = whole_line(text.substr(start, ends[i] - start));
+      report(printer, run.settings, tally, number + i, whole, compute_line(run.scheme, whole));
+      start = next_line_start(text, ends[i]);
+      ++i;
     }
-    tally.count(LineOutcome::computed, computed);
+    number += done.lines;
     text.remove_prefix(done.bytes);
   }
 }

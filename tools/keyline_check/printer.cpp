@@ -22,6 +22,15 @@ char* Printer::put_line_number_anew(char* to, std::uint64_t number) {
   return to + count;
 }
 
+void Printer::computed_lines(std::uint64_t number, const ComputedLines& lines) {
+  std::size_t start = lines.start;
+  for (std::size_t k = 0; k < lines.count; ++k) {
+    const std::string_view text = lines.text.substr(start, lines.ends[k] - start);
+    line(number + k, {text, text.size(), false, false}, {LineOutcome::computed, lines.check_characters[k], text, true});
+    start = lines.ends[k] + 1;
+  }
+}
+
 std::unique_ptr<Printer> make_printer(const ReportSettings& settings, OutputBuffer& out, OutputBuffer& messages) {
   if (settings.format == Format::json) return make_json_printer(settings.mode, out, messages);
   return make_text_printer(settings.mode, out, messages);

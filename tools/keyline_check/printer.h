@@ -29,6 +29,16 @@ struct ReportSettings {
 
 class Progress;
 
+// Lines whose check characters were computed, one after another in a text: line k ends
+// at ends[k] (its newline), the first starts at `start`.
+struct ComputedLines {
+  std::string_view text;
+  std::size_t start;
+  const std::size_t* ends;
+  const char* check_characters;
+  std::size_t count;
+};
+
 class Printer {
  public:
   virtual ~Printer() = default;
@@ -36,6 +46,9 @@ class Printer {
   virtual void begin_file(std::string_view name) = 0;
   // One line's report: the line as read, and what was found.
   virtual void line(std::uint64_t number, const Line& line, const LineVerdict& verdict) = 0;
+  // Lines that got their check characters, numbered from `number`: each as line() would
+  // report it, or the same bytes sooner.
+  virtual void computed_lines(std::uint64_t number, const ComputedLines& lines);
   // The progress line to clear before a message goes to standard error, if any.
   void show_progress_on(Progress* progress) { progress_ = progress; }
 

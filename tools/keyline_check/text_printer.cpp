@@ -42,6 +42,25 @@ class TextPrinter final : public Printer {
     out_.commit(put_tail(to, tails[static_cast<std::size_t>(verdict.outcome)]));
   }
 
+  // Each data part with its check character: the record of a line, without a call a line.
+  void computed_lines(std::uint64_t number, const ComputedLines& lines) override {
+    if (mode_ != Mode::compute) return Printer::computed_lines(number, lines);
+    constexpr std::size_t record = keyline::data_part_width + 2;
+    constexpr std::size_t at_a_time = 256;
+    std::size_t start = lines.start;
+    for (std::size_t k = 0; k < lines.count; k += at_a_time) {
+      const std::size_t last = k + at_a_time < lines.count ? k + at_a_time : lines.count;
+      char* to = out_.claim(at_a_time * record + 16);
+      for (std::size_t i = k; i < last; ++i) {
+        to = put_short(to, lines.text.substr(start, lines.ends[i] - start));
+        *to++ = lines.check_characters[i];
+        *to++ = '\n';
+        start = lines.ends[i] + 1;
+      }
+      out_.commit(to);
+    }
+  }
+
  private:
   // Standard output gets exactly one line per input line, so that it can be verified as
   // it is; a line without a check character stays empty there and is named on standard
