@@ -185,14 +185,17 @@ std::uint64_t regular_file_size(int fd) {
 
 std::size_t input_size_for(const ReportSettings& settings, std::string_view name) {
   if (settings.silent) return block_size;
-  // A record for a keyline of 16 characters: the name, escaped, and the rest; half the
-  // area, so that longer records fit as well. Where only the lines that do not pass are
-  // reported, most lines most often pass, and a block may be larger.
-  const std::size_t record = name.size() + (settings.format == Format::json ? 140 : 80);
+  // A record for a keyline of 16 characters: the name, escaped, and the rest (a data part
+  // computed as text is only its line and the check character); half the area, so that
+  // longer records fit as well. Where only the lines that do not pass are reported, most
+  // lines most often pass, and a block may be larger.
+  const bool data_parts = settings.mode == Mode::compute && settings.format == Format::text;
+  const std::size_t record = data_parts ? keyline::keyline_width + 2
+                                        : name.size() + (settings.format == Format::json ? 140 : 80);
   const std::size_t lines = area_output_size / 2 / record;
   const std::size_t size = lines * (keyline::keyline_width + 1) * (settings.reports(LineOutcome::passed) ? 1 : 4);
   constexpr std::size_t smallest = block_size / 64;
-  return size < smallest ? smallest : size > block_size ? block_size : size;
+  return size < smallest ? smallest : size > block_size / 4 ? block_size / 4 : size;
 }
 
 FileEnd check_file(Run& run, int fd, std::string_view name) {

@@ -31,7 +31,7 @@ struct Slot;
 inline constexpr std::size_t areas_per_desk = 4;
 // Slots of the ring for a run of `workers`: enough filled ahead to keep all busy.
 constexpr std::size_t slot_count_for(std::size_t workers) { return (areas_per_desk + 1) * workers + 4; }
-inline constexpr std::size_t area_output_size = block_size;
+inline constexpr std::size_t area_output_size = 2 * block_size;
 inline constexpr std::size_t area_message_size = std::size_t{16} << 10;
 
 // Where a block's reports are written: an output and a message area with their printer,
