@@ -184,12 +184,17 @@ TEST(KeylineCheckFaults, FileCutShortWhileMappedIsNoCrashAndNoInventedLine) {
       const auto run = scratch.shell("yes 12345674 | head -n 4000000 > \"$SCRATCH/f\"; \"$TOOL\" -q -j " + threads +
                                      " -s mod10 \"$SCRATCH/f\" & sleep " + delay +
                                      "; truncate -s 1000003 \"$SCRATCH/f\"; wait $!; echo \"status $?\" >&2");
+      // All of it read before the cut; or the cut seen, and named, with the line it went
+      // through if it went through one; or the file already cut when it was opened, whose
+      // last line (all that is left of line 111112) is its own.
       const bool whole = run.err.find("4000000 lines: 4000000 passed\nstatus 0") != std::string::npos;
-      const bool cut = run.err.find(": line cut short: the file shrank while it was read\n") != std::string::npos &&
+      const bool cut = run.err.find(": the file shrank while it was read\n") != std::string::npos &&
                        run.err.find("status 2") != std::string::npos;
-      const bool cut_on_a_line_end = run.err.find("status 0") != std::string::npos;
-      EXPECT_TRUE(whole || cut || cut_on_a_line_end) << run.err;
-      EXPECT_EQ(run.out, "") << "no line but the file's was reported";
+      const bool cut_before = run.err.find("111112 lines: 111111 passed, 1 invalid-check-digit\nstatus 1") !=
+                              std::string::npos;
+      EXPECT_TRUE(whole || cut || cut_before) << run.err;
+      for (const std::string& report : lines_of(run.out))
+        EXPECT_EQ(report, scratch.folder() + "/f:111112: 1234 0 invalid-check-digit") << "not a line of the file";
     }
   }
 }

@@ -27,7 +27,7 @@ std::size_t BlockReader::fill(std::span<char> buffer, std::size_t held, std::siz
 
 bool BlockReader::line_cut_off() {
   if (error_ != 0) return true;
-  if (expected_ != 0 && bytes_read_ < expected_) cut_short_ = true;
+  if (shrank()) cut_short_ = true;
   return cut_short_;
 }
 

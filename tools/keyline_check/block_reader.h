@@ -7,7 +7,8 @@
 // A read error ends the input: the lines read whole before it are given, the part of a
 // line the error cut off is not (it is no keyline), and error() tells what happened. So
 // does an end that comes before the size a regular file had when it was opened: the file
-// was cut short while it was read, and a line it cut has no verdict (cut_short()).
+// was cut short while it was read (shrank()), and a line it cut has no verdict
+// (cut_short()).
 
 #include <cstddef>
 #include <cstdint>
@@ -38,8 +39,9 @@ class BlockReader {
   bool next(std::span<char> buffer, Block& block);
 
   int error() const { return error_; }  // errno of a failed read, else 0
-  // Whether the input ended before the size it was measured at, in the middle of a line,
-  // which is then given no verdict.
+  // Whether the input ended before the size it was measured at; and whether it did so in
+  // the middle of a line, which is then given no verdict.
+  bool shrank() const { return at_end_ && expected_ != 0 && bytes_read_ < expected_; }
   bool cut_short() const { return cut_short_; }
   // Whether the input is used up: the next call gives no block.
   bool at_end() const { return at_end_ && carried_size_ == 0; }

@@ -40,7 +40,8 @@ Serially check_serially(Run& run, BlockReader& reader, Progress& progress, InOrd
   return Serially::ended;
 }
 
-// How a file read in order ended; a read error or a cut line is named here, once.
+// How a file read in order ended; a read error, or a file cut short while it was read (and
+// the line it cut), is named here, once.
 FileEnd end_of(Run& run, const BlockReader& reader, std::string_view name, Progress& progress,
                const InOrder& from) {
   if (run.out.failed()) return FileEnd::output_error;
@@ -51,13 +52,16 @@ FileEnd end_of(Run& run, const BlockReader& reader, std::string_view name, Progr
     }
     return FileEnd::trouble;
   }
-  if (reader.cut_short()) {
+  if (reader.shrank()) {
     progress.clear();
     run.messages.put("keyline-check: ");
     put_text_escaped(run.messages, name);
-    run.messages.put(':');
-    run.messages.put_number(from.first_line);
-    run.messages.put(": line cut short: the file shrank while it was read\n");
+    if (reader.cut_short()) {
+      run.messages.put(':');
+      run.messages.put_number(from.first_line);
+      run.messages.put(": line cut short");
+    }
+    run.messages.put(": the file shrank while it was read\n");
     return FileEnd::trouble;
   }
   return from.error_named ? FileEnd::trouble : FileEnd::read_whole;
