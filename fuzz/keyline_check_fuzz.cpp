@@ -63,7 +63,7 @@ void reference_run(std::string_view bytes, keyline::Scheme scheme, const ReportS
     if (end == std::string_view::npos) end = bytes.size();
     const Line line = whole_line(bytes.substr(start, end - start));
     const LineVerdict verdict =
-        settings.mode == Mode::compute ? compute_line(scheme, line) : verify_line(scheme, line);
+        settings.mode == Mode::compute ? data_part_verdict(scheme, line) : keyline_verdict(scheme, line);
     tally.count(verdict.outcome);
     if (settings.reports(verdict.outcome)) printer->line(number, line, verdict);
     start = end + 1;

@@ -214,7 +214,7 @@ TEST(KeylineCheckFaults, ProgressLineIsClearedBeforeAMessage) {
   printer->show_progress_on(&progress);
   progress.update(keyline_check::large_input_bytes, 983040);
   const keyline_check::Line line = keyline_check::whole_line("12 4");
-  printer->line(983041, line, keyline_check::compute_line(keyline::Scheme::mod10_standard, line));
+  printer->line(983041, line, keyline_check::data_part_verdict(keyline::Scheme::mod10_standard, line));
   messages.flush();
   std::string shown(8192, '\0');
   shown.resize(static_cast<std::size_t>(::pread(fileno(shown_file), shown.data(), shown.size(), 0)));

@@ -23,7 +23,7 @@ inline void report(Printer& printer, const ReportSettings& settings, Tally& tall
 }
 
 // Verifies the lines of `text` from its start, numbered from `number`.
-void verify_lines(const BlockRun& run, std::string_view text, std::uint64_t number, Printer& printer, Tally& tally) {
+void verify_stretch(const BlockRun& run, std::string_view text, std::uint64_t number, Printer& printer, Tally& tally) {
   keyline::Outcome outcomes[kernel_lines];
   char checks[kernel_lines];
   std::size_t ends[kernel_lines];
@@ -42,7 +42,7 @@ void verify_lines(const BlockRun& run, std::string_view text, std::uint64_t numb
         ++passed;
       } else {
         const Line whole = whole_line(line);
-        report(printer, run.settings, tally, number, whole, verify_line(whole, outcomes[i], checks[i]));
+        report(printer, run.settings, tally, number, whole, keyline_verdict(whole, outcomes[i], checks[i]));
       }
     }
     tally.count(LineOutcome::passed, passed);
@@ -51,8 +51,8 @@ void verify_lines(const BlockRun& run, std::string_view text, std::uint64_t numb
 }
 
 // Computes the check characters of the lines of `text`, numbered from `number`.
-void compute_lines(const BlockRun& run, std::string_view text, std::uint64_t number, Printer& printer,
-                   Tally& tally) {
+void compute_stretch(const BlockRun& run, std::string_view text, std::uint64_t number, Printer& printer,
+                     Tally& tally) {
   char checks[kernel_lines];
   std::size_t ends[kernel_lines];
   while (!text.empty()) {
@@ -72,7 +72,7 @@ void compute_lines(const BlockRun& run, std::string_view text, std::uint64_t num
         continue;
       }
       const Line whole = whole_line(text.substr(start, ends[i] - start));
-      report(printer, run.settings, tally, number + i, whole, compute_line(run.scheme, whole));
+      report(printer, run.settings, tally, number + i, whole, data_part_verdict(run.scheme, whole));
       start = next_line_start(text, ends[i]);
       ++i;
     }
@@ -108,7 +108,7 @@ std::uint64_t check_block(const BlockRun& run, const Block& block, std::uint64_t
   if (block.is_long_line) {
     const Line& line = block.long_line;
     report(printer, run.settings, tally, first_line, line,
-           run.settings.mode == Mode::compute ? compute_line(run.scheme, line) : verify_line(run.scheme, line));
+           run.settings.mode == Mode::compute ? data_part_verdict(run.scheme, line) : keyline_verdict(run.scheme, line));
     return 1;
   }
   const bool counts_passed_only = run.settings.mode == Mode::verify && !run.settings.reports(LineOutcome::passed);
@@ -120,8 +120,8 @@ std::uint64_t check_block(const BlockRun& run, const Block& block, std::uint64_t
     std::optional<std::size_t> all_passed;
     if (counts_passed_only) all_passed = keyline::count_lines_if_all_pass(run.scheme, piece);
     if (all_passed) tally.count(LineOutcome::passed, *all_passed);
-    else if (run.settings.mode == Mode::compute) compute_lines(run, piece, number, printer, tally);
-    else verify_lines(run, piece, number, printer, tally);
+    else if (run.settings.mode == Mode::compute) compute_stretch(run, piece, number, printer, tally);
+    else verify_stretch(run, piece, number, printer, tally);
     number += tally.lines() - lines_before;
     text.remove_prefix(piece.size());
   }

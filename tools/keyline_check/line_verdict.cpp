@@ -2,14 +2,14 @@
 
 namespace keyline_check {
 
-LineVerdict verify_line(keyline::Scheme scheme, const Line& line) {
+LineVerdict keyline_verdict(keyline::Scheme scheme, const Line& line) {
   if (const std::optional<LineOutcome> refused = refusal(line, keyline::keyline_width))
     return {*refused, '\0', refused_text(line)};
   const keyline::Verification verification = keyline::verify(scheme, line.text);
   return {line_outcome_of(verification.outcome), verification.check_character.value_or('\0'), line.text};
 }
 
-LineVerdict compute_line(keyline::Scheme scheme, const Line& line) {
+LineVerdict data_part_verdict(keyline::Scheme scheme, const Line& line) {
   if (const std::optional<LineOutcome> refused = refusal(line, keyline::data_part_width))
     return {*refused, '\0', refused_text(line)};
   const std::string_view typed = keyline::without_trailing_spaces(line.text);

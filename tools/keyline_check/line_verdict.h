@@ -44,10 +44,10 @@ constexpr std::string_view refused_text(const Line& line) {
 }
 
 // Verifies the line as a complete keyline.
-LineVerdict verify_line(keyline::Scheme scheme, const Line& line);
+LineVerdict keyline_verdict(keyline::Scheme scheme, const Line& line);
 
 // The same for a line whose keyline verdict the batch kernel has given already.
-constexpr LineVerdict verify_line(const Line& line, keyline::Outcome outcome, char check_character) {
+constexpr LineVerdict keyline_verdict(const Line& line, keyline::Outcome outcome, char check_character) {
   if (const std::optional<LineOutcome> refused = refusal(line, keyline::keyline_width))
     return {*refused, '\0', refused_text(line)};
   // A check character that passed or not stands after a data part of keyline characters,
@@ -59,7 +59,7 @@ constexpr LineVerdict verify_line(const Line& line, keyline::Outcome outcome, ch
 
 // Takes the line as a data part and computes its check character; as on the screen,
 // trailing spaces are not part of what was typed.
-LineVerdict compute_line(keyline::Scheme scheme, const Line& line);
+LineVerdict data_part_verdict(keyline::Scheme scheme, const Line& line);
 
 // Whether the report shows less of the line than there is, and must say so.
 constexpr bool was_cut(const Line& line, const LineVerdict& verdict) {
