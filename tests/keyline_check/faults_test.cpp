@@ -187,7 +187,7 @@ TEST(KeylineCheckFaults, FileCutShortWhileMappedIsNoCrashAndNoInventedLine) {
       // All of it read before the cut; or the cut seen, and named, with the line it went
       // through if it went through one; or the file already cut when it was opened, whose
       // last line (all that is left of line 111112) is its own.
-      const bool whole = run.err.find("4000000 lines: 4000000 passed\nstatus 0") != std::string::npos;
+      const bool whole = run.err == "status 0\n";  // --quiet: nothing to say
       const bool cut = run.err.find(": the file shrank while it was read\n") != std::string::npos &&
                        run.err.find("status 2") != std::string::npos;
       const bool cut_before = run.err.find("111112 lines: 111111 passed, 1 invalid-check-digit\nstatus 1") !=
@@ -197,6 +197,14 @@ TEST(KeylineCheckFaults, FileCutShortWhileMappedIsNoCrashAndNoInventedLine) {
         EXPECT_EQ(report, scratch.folder() + "/f:111112: 1234 0 invalid-check-digit") << "not a line of the file";
     }
   }
+}
+
+// A reader that goes away ends the tool by SIGPIPE, with nothing said, as Unix tools end;
+// where SIGPIPE is ignored the write error is named instead (above).
+TEST(KeylineCheckFaults, ClosedPipeEndsTheRunSilently) {
+  Scratch scratch;
+  const auto run = scratch.shell("{ yes 12345675 | timeout 60 \"$TOOL\" -s mod10; echo \"status $?\" >&2; } | head -n 1 > /dev/null");
+  EXPECT_EQ(run.err, "status 141\n");
 }
 
 // A --compute message on a terminal: the progress line is cleared before it.
@@ -259,9 +267,11 @@ TEST(KeylineCheckThreads, ThreadCountFollowsTheAffinityMask) {
   // The test's own CPUs stand for what a quota allows; a test run pinned to one CPU cannot
   // tell a second one from a quota.
   const std::size_t cpus = keyline_check::usable_cpus();
-  for (const std::string& mask : {std::string("0"), std::string("0,1")}) {
-    if (mask == "0,1" && cpus < 2) continue;
+  // With --threads 1 the main thread does it all, whatever the CPUs.
+  for (const std::string& mask : {std::string("0"), std::string("0,1"), std::string("0,1 -j1")}) {
+    if (mask != "0" && cpus < 2) continue;
     SCOPED_TRACE("taskset -c " + mask);
+    const bool alone = mask.find("-j1") != std::string::npos;
     int pipe_ends[2];
     ASSERT_EQ(::pipe(pipe_ends), 0);
     posix_spawn_file_actions_t actions;
@@ -270,8 +280,8 @@ TEST(KeylineCheckThreads, ThreadCountFollowsTheAffinityMask) {
     posix_spawn_file_actions_addclose(&actions, pipe_ends[1]);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    std::string taskset = "taskset", c = "-c", m = mask, tool = KEYLINE_CHECK_PATH, q = "-q", s = "-s",
-                scheme = "mod10";
+    std::string taskset = "taskset", c = "-c", m = mask.substr(0, mask.find(' ')), tool = KEYLINE_CHECK_PATH,
+                q = alone ? "-qj1" : "-q", s = "-s", scheme = "mod10";
     char* argv[] = {taskset.data(), c.data(), m.data(), tool.data(), q.data(), s.data(), scheme.data(), nullptr};
     pid_t child = 0;
     ASSERT_EQ(posix_spawnp(&child, "taskset", &actions, nullptr, argv, environ), 0);
@@ -290,7 +300,7 @@ TEST(KeylineCheckThreads, ThreadCountFollowsTheAffinityMask) {
     EXPECT_TRUE(WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == 0);
     // A cgroup quota may allow fewer CPUs than the mask.
     const std::size_t allowed = std::min<std::size_t>(mask == "0" ? 1 : 2, keyline_check::usable_cpus());
-    EXPECT_EQ(threads, static_cast<int>(1 + keyline_check::workers_for(allowed)));
+    EXPECT_EQ(threads, alone ? 1 : static_cast<int>(1 + keyline_check::workers_for(allowed)));
   }
 }
 

@@ -147,6 +147,19 @@ TEST(KeylineCheckText, QuietReportsOnlyTheLinesThatDoNotPass) {
   const auto among = scratch.run({"-q", "-s", "mod10"}, passing + sixteen + " \n" + passing);
   EXPECT_EQ(among.status, 1);
   EXPECT_EQ(lines_of(among.out), std::vector<std::string>{"-:3001: " + sixteen + "... - too-long"});
+  EXPECT_EQ(among.err, "keyline-check: 6001 lines: 6000 passed, 1 too-long\n");
+
+  // When every line passed there is nothing to say, on either stream, as for a check in a
+  // script; a file that cannot be read still speaks.
+  for (const std::string& input : {passing, std::string()}) {
+    const auto all_well = scratch.run({"-q", "-s", "mod10"}, input);
+    EXPECT_EQ(all_well.status, 0);
+    EXPECT_EQ(all_well.out, "");
+    EXPECT_EQ(all_well.err, "");
+  }
+  const auto missing = scratch.run({"-q", "-s", "mod10", scratch.folder() + "/none"});
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_NE(missing.err.find("No such file or directory"), std::string::npos) << missing.err;
 }
 
 // A line longer than the tool's read buffer is measured, not held, and the lines after it
@@ -288,6 +301,9 @@ TEST(KeylineCheckCompute, OutputPassesVerification) {
     EXPECT_EQ(keylines[6], "");
     EXPECT_NE(computed.err.find("-:7: 12 4 invalid-characters"), std::string::npos) << computed.err;
     EXPECT_NE(computed.err.find("-:8:  blank"), std::string::npos) << computed.err;
+    // Shown without its trailing spaces, a data part is shown whole: no mark of a cut.
+    const auto spaced = scratch.run({"--compute", "-s", option.name}, "ab   \n");
+    EXPECT_EQ(spaced.err.substr(0, spaced.err.find('\n')), "keyline-check: -:1: ab invalid-characters");
 
     const auto verified = scratch.run({"--quiet", "-s", option.name}, computed.out);
     EXPECT_EQ(lines_of(verified.out), (std::vector<std::string>{"-:7:  - blank", "-:8:  - blank"}));

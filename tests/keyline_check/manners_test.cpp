@@ -39,6 +39,12 @@ TEST(KeylineCheckManners, OptionsAsGnuToolsTakeThem) {
       {{"-s", "mod10", "--frobnicate", file}, 2, {}},
       {{"-s"}, 2, {}},
       {{"--hel"}, 0, {}},
+      {{"-j", "3", "-qs", "mod10", file}, 1, quiet_report},
+      {{"--threads=1", "-qs", "mod10", file}, 1, quiet_report},
+      {{"-j", "0", "-s", "mod10", file}, 2, {}},            // no thread at all is no count
+      {{"-j", "-2", "-s", "mod10", file}, 2, {}},
+      {{"--threads=65", "-s", "mod10", file}, 2, {}},
+      {{"-j", "x", "-s", "mod10", file}, 2, {}},
   };
   for (const Case& c : cases) {
     std::string shown;
@@ -48,10 +54,27 @@ TEST(KeylineCheckManners, OptionsAsGnuToolsTakeThem) {
     EXPECT_EQ(run.status, c.status) << run.err;
     if (c.status == 2) {
       EXPECT_NE(run.err.find("Try 'keyline-check --help'."), std::string::npos) << run.err;
+      if (shown.find("-j") != std::string::npos || shown.find("threads") != std::string::npos) {
+        EXPECT_NE(run.err.find("invalid thread count (1 to 64)"), std::string::npos) << run.err;
+      }
     } else if (!c.out.empty()) {
       EXPECT_EQ(lines_of(run.out), c.out);
     }
   }
+}
+
+// --version as GNU tools give it: the program, its package and version, the terms.
+TEST(KeylineCheckManners, VersionNamesThePackageAndTheLicence) {
+  Scratch scratch;
+  const auto run = scratch.run({"--version"});
+  EXPECT_EQ(run.status, 0);
+  const std::vector<std::string> lines = lines_of(run.out);
+  ASSERT_EQ(lines.size(), 5U) << run.out;
+  EXPECT_EQ(lines[0].rfind("keyline-check (keyline) ", 0), 0U) << lines[0];
+  EXPECT_GT(lines[0].size(), std::string("keyline-check (keyline) ").size());
+  EXPECT_EQ(lines[1].rfind("Copyright (C) ", 0), 0U) << lines[1];
+  EXPECT_EQ(lines[2], "License MIT: <https://opensource.org/licenses/MIT>.");
+  EXPECT_EQ(lines[4], "There is NO WARRANTY, to the extent permitted by law.");
 }
 
 TEST(KeylineCheckManners, StatusPrintsNothing) {
@@ -176,7 +199,7 @@ TEST(KeylineCheckManners, FileReadInRangesGivesWhatAPipeGives) {
   std::string short_lines;
   for (int i = 0; i < 1500000; ++i) short_lines += "0\n";
   scratch.file("short", short_lines);
-  const auto file = scratch.shell("\"$TOOL\" -q -s mod10 \"$SCRATCH/short\"");
+  const auto file = scratch.shell("\"$TOOL\" -s mod10 \"$SCRATCH/short\" > /dev/null");
   EXPECT_EQ(file.status, 0);
   EXPECT_NE(file.err.find("1500000 lines: 1500000 passed"), std::string::npos) << file.err;
   // Two lines that fail among ranges that all pass keep their numbers.

@@ -61,9 +61,10 @@ constexpr LineVerdict keyline_verdict(const Line& line, keyline::Outcome outcome
 // trailing spaces are not part of what was typed.
 LineVerdict data_part_verdict(keyline::Scheme scheme, const Line& line);
 
-// Whether the report shows less of the line than there is, and must say so.
+// Whether the report shows only the first bytes of a longer line, and must say so; a
+// data part shown without its trailing spaces is shown whole.
 constexpr bool was_cut(const Line& line, const LineVerdict& verdict) {
-  return line.length > verdict.text.size() + (line.ends_with_cr ? 1U : 0U);
+  return verdict.text.size() == kept_prefix_width && line.length > kept_prefix_width + (line.ends_with_cr ? 1U : 0U);
 }
 
 }  // namespace keyline_check

@@ -27,6 +27,14 @@
 namespace keyline_check {
 namespace {
 
+// In the form of GNU tools: the program, its package and version, then the terms.
+constexpr char version_text[] =
+    "keyline-check (keyline) " KEYLINE_VERSION "\n"
+    "Copyright (C) 2026 the keyline authors.\n"
+    "License MIT: <https://opensource.org/licenses/MIT>.\n"
+    "This is free software: you are free to change and redistribute it.\n"
+    "There is NO WARRANTY, to the extent permitted by law.\n";
+
 constexpr std::size_t output_buffer_size = std::size_t{256} << 10;
 constexpr std::size_t message_buffer_size = std::size_t{64} << 10;
 
@@ -104,7 +112,9 @@ int run_check(const Options& options, OutputBuffer& out, OutputBuffer& messages)
     }
   }
   if (!out.flush()) return output_failed(out, messages);
-  if (!options.report.silent) {
+  // --quiet says nothing at all when every line passed, as a check in a script should.
+  const bool all_well = !trouble && tally.all_succeeded();
+  if (!options.report.silent && !(options.report.quiet && all_well)) {
     messages.put("keyline-check: ");
     tally.write_summary(messages);
     messages.put('\n');
@@ -125,7 +135,7 @@ int run(int argc, char** argv) {
       out.put(usage_text);
       return out.flush() ? status_all_passed : output_failed(out, messages);
     case Request::version:
-      out.put("keyline-check " KEYLINE_VERSION "\n");
+      out.put(version_text);
       return out.flush() ? status_all_passed : output_failed(out, messages);
     case Request::usage_error:
       messages.put("keyline-check: ");

@@ -59,17 +59,19 @@ const char usage_text[] =
     "\n"
     "  -s, --scheme SCHEME  " SCHEME_CHOICES " (required)\n"
     "  -c, --compute        take each line as a data part and print the complete keyline\n"
-    "  -q, --quiet          report only the lines that do not pass\n"
+    "  -q, --quiet          report only the lines that do not pass, and nothing at\n"
+    "                       all when every line passed\n"
     "      --status         print nothing: the exit status tells\n"
     "      --format FORMAT  text (the default) or json (JSON Lines)\n"
-    "  -j, --threads N      check with N threads (1: the main thread alone; 0, the\n"
-    "                       default: one for each CPU this process may use)\n"
+    "  -j, --threads N      check with N threads, 1 to " MAX_THREADS_TEXT " (1: the main thread\n"
+    "                       alone; by default one for each CPU it may use, at most 12)\n"
     "  -h, --help           show this help and exit\n"
     "      --version        show the version and exit\n"
     "\n"
     "Outcomes: passed, invalid-check-digit, invalid-characters, and for lines refused\n"
     "before the scheme: contains-nul, ends-with-cr, too-long (over 16 bytes, 15 with\n"
-    "--compute), blank. --compute gives computed. A summary goes to standard error.\n"
+    "--compute), blank. --compute gives computed. A summary goes to standard error\n"
+    "(with --quiet only when a line did not pass).\n"
     "Exit status: 0 every line passed, 1 some line did not, 2 usage, read or write error.\n"
     "See keyline-check(1).\n";
 
@@ -106,8 +108,8 @@ Options parse_options(int argc, char** argv) {
         const std::string_view count = ::optarg;
         std::size_t threads = 0;
         const auto [end, error] = std::from_chars(count.data(), count.data() + count.size(), threads);
-        if (error != std::errc{} || end != count.data() + count.size() || threads > max_threads)
-          return usage_error(options, "invalid thread count (0 to " MAX_THREADS_TEXT ")", count);
+        if (error != std::errc{} || end != count.data() + count.size() || threads < 1 || threads > max_threads)
+          return usage_error(options, "invalid thread count (1 to " MAX_THREADS_TEXT ")", count);
         options.threads = threads;
         break;
       }

@@ -18,7 +18,7 @@ struct Options {
   Request request = Request::check;
   keyline::Scheme scheme = keyline::Scheme::mod10_standard;
   ReportSettings report{Mode::verify, Format::text, false, false};
-  std::size_t threads = 0;       // --threads: threads that check lines; 0 for one per CPU
+  std::size_t threads = 0;       // --threads: threads that check lines; 0 when not given
   std::span<char* const> files;  // no file means standard input; "-" names it too
   std::string_view problem;      // what is wrong with a usage_error
   std::string_view detail;       // the argument it concerns, if any
