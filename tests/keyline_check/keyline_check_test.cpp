@@ -56,12 +56,13 @@ std::vector<std::map<std::string, std::string>> records_of(const std::string& ou
 }
 
 // Every kind of line, for each scheme: what the tool says must be what the library says
-// for ordinary keylines, and the named outcome for the lines refused before the scheme.
+// for ordinary keylines, and the named outcome for the lines refused before the scheme. A
+// CR right before the newline ends the line with it, as in a file written on Windows.
 TEST(KeylineCheckOutcomes, AgreeWithTheLibraryAndNameEverySpecialLine) {
   Scratch scratch;
   for (const SchemeOption& option : all_schemes) {
     struct Case {
-      std::string line;       // without its newline
+      std::string line;       // without its newline, with a CR before it where there is one
       std::string outcome;    // empty: whatever keyline::verify says
       std::string reported;   // the keyline the record shows
     };
@@ -81,9 +82,12 @@ TEST(KeylineCheckOutcomes, AgreeWithTheLibraryAndNameEverySpecialLine) {
         {"    ", "blank", "    "},
         {" \t ", "blank", " \t "},
         {"1234\0"s "5", "contains-nul", "1234\0"s "5"},
-        {complete(option.scheme, "7992739871") + "\r", "ends-with-cr", complete(option.scheme, "7992739871")},
-        {"\r", "ends-with-cr", ""},
+        {complete(option.scheme, "7992739871") + "\r", "", ""},
+        {complete(option.scheme, data15) + "\r", "", ""},  // 16 characters and the line's end
+        {wrong_check(option.scheme, "ABC") + "\r", "", ""},
+        {"\r", "blank", ""},
         {"12\r34", "invalid-characters", "12\r34"},  // a CR inside the line is only a character
+        {complete(option.scheme, "12") + "\r  ", "", ""},  // and so is one before spaces
     };
     std::string file;
     for (const Case& c : cases) file += c.line + "\n";
@@ -95,20 +99,44 @@ TEST(KeylineCheckOutcomes, AgreeWithTheLibraryAndNameEverySpecialLine) {
       const Case& c = cases[i];
       const auto& record = records[i];
       SCOPED_TRACE(std::string(option.name) + " line " + std::to_string(i + 1));
+      const std::string line = c.line.ends_with('\r') ? c.line.substr(0, c.line.size() - 1) : c.line;
       EXPECT_EQ(record.at("line"), std::to_string(i + 1));
-      EXPECT_EQ(record.at("length"), std::to_string(c.line.size()));
+      EXPECT_EQ(record.at("length"), std::to_string(line.size()));
       if (c.outcome.empty()) {
-        const keyline::Verification expected = keyline::verify(option.scheme, c.line);
+        const keyline::Verification expected = keyline::verify(option.scheme, line);
         EXPECT_EQ(record.at("outcome"), reported_name(expected.outcome));
         ASSERT_TRUE(expected.check_character.has_value());
         EXPECT_EQ(record.at("check"), std::string(1, *expected.check_character));
-        EXPECT_EQ(record.at("keyline"), c.line);
+        EXPECT_EQ(record.at("keyline"), line);
       } else {
         EXPECT_EQ(record.at("outcome"), c.outcome);
         EXPECT_EQ(record.at("check"), "null");  // no check character is claimed
         EXPECT_EQ(record.at("keyline"), c.reported);
       }
     }
+  }
+}
+
+// A file written on Windows, of good keylines, passes as one written elsewhere, read in
+// order or in ranges by the workers, and its last line may end in a CR with no newline.
+TEST(KeylineCheckInput, CrLfFileOfGoodKeylinesPasses) {
+  Scratch scratch;
+  const std::string small = scratch.file("small", "79927398714\r\n12345674\r\n\r\n79927398714\r");
+  const auto run = scratch.run({"-s", "mod10", small});
+  EXPECT_EQ(lines_of(run.out), (std::vector<std::string>{small + ":1: 79927398714 4 passed",
+                                                         small + ":2: 12345674 4 passed", small + ":3:  - blank",
+                                                         small + ":4: 79927398714 4 passed"}));
+  std::string lines;
+  for (int i = 0; i < 300000; ++i) lines += "79927398714\r\n";  // 3.9 MB: the ring
+  const std::string large = scratch.file("large", lines);
+  for (const std::string& threads : {std::string("1"), std::string("4")}) {
+    const auto quiet = scratch.run({"-q", "-j", threads, "-s", "mod10", large});
+    EXPECT_EQ(quiet.status, 0) << threads;
+    EXPECT_EQ(quiet.out + quiet.err, "") << threads;
+    const auto computed = scratch.run({"-c", "-j", threads, "-s", "mod10"}, lines);
+    EXPECT_EQ(computed.status, 0);
+    EXPECT_EQ(lines_of(computed.out).size(), 300000U);
+    EXPECT_EQ(lines_of(computed.out).back(), complete(keyline::Scheme::mod10_standard, "79927398714"));
   }
 }
 
@@ -173,8 +201,8 @@ TEST(KeylineCheckInput, HugeLineAndUnfinishedLastLine) {
   const auto records = records_of(run.out);
   ASSERT_EQ(records.size(), 4U);
   EXPECT_EQ(records[0].at("outcome"), "passed");
-  EXPECT_EQ(records[1].at("outcome"), "ends-with-cr");
-  EXPECT_EQ(records[1].at("length"), std::to_string(huge.size()));
+  EXPECT_EQ(records[1].at("outcome"), "too-long");
+  EXPECT_EQ(records[1].at("length"), std::to_string(huge.size() - 1));  // its CR LF is its end
   EXPECT_EQ(records[1].at("keyline"), std::string(16, 'A'));
   EXPECT_EQ(records[2].at("outcome"), "contains-nul");
   EXPECT_EQ(records[2].at("length"), std::to_string((2 << 20) + 1));
@@ -190,7 +218,7 @@ TEST(KeylineCheckInput, LargeFileKeepsOrderAndNumbers) {
   const std::vector<std::pair<std::string, std::string>> pattern = {
       {"79927398714", "passed"},       {"79927398713", "invalid-check-digit"},
       {"", "blank"},                   {"12 34", "invalid-characters"},
-      {"1234\r", "ends-with-cr"},      {std::string(40, '9'), "too-long"},
+      {"79927398713\r", "invalid-check-digit"}, {std::string(40, '9'), "too-long"},
       {"12\0"s "3", "contains-nul"},   {"ABC0", "passed"},
   };
   constexpr std::size_t repeats = 25000;  // about 2 MB, several blocks

@@ -85,7 +85,7 @@ bool BlockReader::long_line(std::span<char> buffer, Block& block) {
       break;
     }
   }
-  line.ends_with_cr = last == '\r';
+  if (last == '\r') --line.length;  // the CR of a CR LF is the line's end, not the line
   block.is_long_line = true;
   block.text = {};
   return true;

@@ -1,9 +1,9 @@
 #pragma once
 // What the batch tool makes of one input line, in its own words. Most outcomes are the
 // keyline library's verdicts; the others are the tool's own rules for lines of a file,
-// tested before a line reaches the library: a NUL, a CR before the newline, a line longer
-// than a field (its trailing spaces counted: such a line cannot have been typed into one),
-// a line of nothing but spaces and tabs.
+// tested before a line reaches the library: a NUL, a line longer than a field (its
+// trailing spaces counted: such a line cannot have been typed into one), a line of nothing
+// but spaces and tabs.
 
 #include <array>
 #include <cstddef>
@@ -24,16 +24,15 @@ enum class LineOutcome : std::uint8_t {
   longer_than_field,    // more bytes than the field holds, trailing spaces counted
   blank_line,           // nothing but spaces and tabs, or nothing at all
   contains_nul,         // a NUL byte anywhere in the line
-  ends_with_cr,         // a CR before the newline, as in a file with CR LF line ends
 };
-inline constexpr std::size_t line_outcome_count = 8;
+inline constexpr std::size_t line_outcome_count = 7;
 
 // "passed", "computed", "invalid-check-digit", "invalid-characters", "too-long", "blank",
-// "contains-nul", "ends-with-cr".
+// "contains-nul".
 constexpr std::string_view outcome_name(LineOutcome outcome) {
   constexpr std::array<std::string_view, line_outcome_count> names{
       "passed",   "computed", "invalid-check-digit", "invalid-characters",
-      "too-long", "blank",    "contains-nul",        "ends-with-cr"};
+      "too-long", "blank",    "contains-nul"};
   return names[static_cast<std::size_t>(outcome)];
 }
 

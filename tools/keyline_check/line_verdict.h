@@ -28,20 +28,14 @@ constexpr bool is_plain(char c) { return c >= ' ' && c <= '~' && c != '\\' && c 
 // `width` is the field's (16, or 15 for a data part).
 constexpr std::optional<LineOutcome> refusal(const Line& line, std::uint64_t width) {
   if (line.contains_nul) return LineOutcome::contains_nul;
-  if (line.ends_with_cr) return LineOutcome::ends_with_cr;
   if (line.length > width) return LineOutcome::longer_than_field;
   for (char c : line.text)
     if (c != ' ' && c != '\t') return std::nullopt;
   return LineOutcome::blank_line;
 }
 
-// What the report of a refused line shows: the line without its CR, at most its first
-// kept_prefix_width bytes.
-constexpr std::string_view refused_text(const Line& line) {
-  std::string_view text = line.text;
-  if (line.ends_with_cr && line.length <= text.size()) text.remove_suffix(1);
-  return text.substr(0, kept_prefix_width);
-}
+// What the report of a refused line shows: at most its first kept_prefix_width bytes.
+constexpr std::string_view refused_text(const Line& line) { return line.text.substr(0, kept_prefix_width); }
 
 // Verifies the line as a complete keyline.
 LineVerdict keyline_verdict(keyline::Scheme scheme, const Line& line);
@@ -64,7 +58,7 @@ LineVerdict data_part_verdict(keyline::Scheme scheme, const Line& line);
 // Whether the report shows only the first bytes of a longer line, and must say so; a
 // data part shown without its trailing spaces is shown whole.
 constexpr bool was_cut(const Line& line, const LineVerdict& verdict) {
-  return verdict.text.size() == kept_prefix_width && line.length > kept_prefix_width + (line.ends_with_cr ? 1U : 0U);
+  return verdict.text.size() == kept_prefix_width && line.length > kept_prefix_width;
 }
 
 }  // namespace keyline_check

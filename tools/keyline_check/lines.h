@@ -10,13 +10,15 @@
 
 namespace keyline_check {
 
+// A line ends with its newline, or with a CR and the newline (as lines of a file written
+// on Windows do), or at the end of the input, which a CR may stand before as well; the
+// line itself is what comes before that end.
 struct Line {
-  // The line without its newline. A line longer than a block keeps only its first
+  // The line without its end. A line longer than a block keeps only its first
   // kept_prefix_width bytes here; length always counts every byte.
   std::string_view text;
   std::uint64_t length;
   bool contains_nul;
-  bool ends_with_cr;  // the byte before the newline (or before the end of input) is a CR
 };
 
 inline constexpr std::size_t kept_prefix_width = 16;
@@ -35,9 +37,13 @@ inline bool contains_nul(std::string_view text) {
   return std::memchr(text.data(), '\0', n) != nullptr;
 }
 
-// A line held whole in memory, without its newline.
+// Whether the text between two newlines ends with the CR of a CR LF.
+constexpr bool ends_with_cr(std::string_view text) { return !text.empty() && text.back() == '\r'; }
+
+// A line held whole in memory, from the text between two newlines.
 inline Line whole_line(std::string_view text) {
-  return {text, text.size(), contains_nul(text), !text.empty() && text.back() == '\r'};
+  if (ends_with_cr(text)) text.remove_suffix(1);
+  return {text, text.size(), contains_nul(text)};
 }
 
 // The offset of the first newline in text from `from` on, or text.size() if none.

@@ -69,7 +69,7 @@ const char usage_text[] =
     "      --version        show the version and exit\n"
     "\n"
     "Outcomes: passed, invalid-check-digit, invalid-characters, and for lines refused\n"
-    "before the scheme: contains-nul, ends-with-cr, too-long (over 16 bytes, 15 with\n"
+    "before the scheme: contains-nul, too-long (over 16 bytes, 15 with\n"
     "--compute), blank. --compute gives computed. A summary goes to standard error\n"
     "(with --quiet only when a line did not pass).\n"
     "Exit status: 0 every line passed, 1 some line did not, 2 usage, read or write error.\n"

@@ -26,7 +26,7 @@ void Printer::computed_lines(std::uint64_t number, const ComputedLines& lines) {
   std::size_t start = lines.start;
   for (std::size_t k = 0; k < lines.count; ++k) {
     const std::string_view text = lines.text.substr(start, lines.ends[k] - start);
-    line(number + k, {text, text.size(), false, false}, {LineOutcome::computed, lines.check_characters[k], text, true});
+    line(number + k, {text, text.size(), false}, {LineOutcome::computed, lines.check_characters[k], text, true});
     start = lines.ends[k] + 1;
   }
 }
