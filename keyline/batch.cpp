@@ -74,7 +74,7 @@ std::optional<std::size_t> count_lines_if_all_pass_scalar(Scheme scheme, std::st
 std::string_view path_name(Path path) noexcept {
   switch (path) {
     case Path::scalar: return "scalar";
-    case Path::sse4: return "sse4";
+    case Path::sse4: return "sse4.2";
     case Path::avx2: return "avx2";
   }
   return {};
@@ -151,6 +151,8 @@ const PathFunctions& functions_of(Path path) noexcept {
 Path chosen_path() noexcept { return chosen().path; }
 
 }  // namespace batch
+
+std::string_view batch_path_name() noexcept { return batch::path_name(batch::chosen_path()); }
 
 LinesVerified verify_lines(Scheme scheme, std::string_view text, Outcome* outcomes, std::size_t* line_ends,
                            std::size_t capacity) noexcept {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "json_check.h"
+#include "keyline/keyline.h"
 #include "tool_run.h"
 
 namespace {
@@ -75,6 +76,35 @@ TEST(KeylineCheckManners, VersionNamesThePackageAndTheLicence) {
   EXPECT_EQ(lines[1].rfind("Copyright (C) ", 0), 0U) << lines[1];
   EXPECT_EQ(lines[2], "License MIT: <https://opensource.org/licenses/MIT>.");
   EXPECT_EQ(lines[4], "There is NO WARRANTY, to the extent permitted by law.");
+}
+
+// --debug says which path of the batch kernel and how many threads the run uses, and a
+// path that KEYLINE_BATCH_PATH asks for in vain is named, debug or not.
+TEST(KeylineCheckManners, DebugNamesThePathAndTheThreads) {
+  Scratch scratch;
+  const std::string taken = std::string(keyline::batch_path_name());
+  struct Case {
+    std::vector<std::string> arguments;
+    std::vector<std::string> environment;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"--debug", "-j", "3"}, {"KEYLINE_BATCH_PATH=scalar"},
+       "keyline-check: using the scalar path of the batch kernel and up to 3 worker threads for input over 2 MiB\n"},
+      {{"--debug", "-j1"}, {},
+       "keyline-check: using the " + taken + " path of the batch kernel and the main thread alone\n"},
+      {{"-j1"}, {"KEYLINE_BATCH_PATH=neon"},
+       "keyline-check: KEYLINE_BATCH_PATH: no such path of the batch kernel on this processor: neon (the " + taken +
+           " path is taken)\n"},
+      {{}, {}, ""},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> arguments = c.arguments;
+    arguments.insert(arguments.end(), {"-q", "-s", "mod10"});
+    const auto run = scratch.run(arguments, "79927398714\n", c.environment);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, c.err);
+  }
 }
 
 TEST(KeylineCheckManners, StatusPrintsNothing) {

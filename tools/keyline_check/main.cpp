@@ -6,10 +6,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <memory>
 #include <span>
 #include <string_view>
 
+#include "keyline/keyline.h"
 #include "tools/keyline_check/cpu_count.h"
 #include "tools/keyline_check/escaping.h"
 #include "tools/keyline_check/file_check.h"
@@ -74,8 +76,36 @@ bool name_problem(OutputBuffer& out, OutputBuffer& messages, std::string_view na
   return true;
 }
 
+// What the run uses, on standard error: with --debug, and wherever the batch kernel's path
+// that KEYLINE_BATCH_PATH asks for is not the one taken.
+void say_what_is_used(const Options& options, std::size_t workers, OutputBuffer& messages) {
+  const std::string_view path = keyline::batch_path_name();
+  if (const char* asked = std::getenv("KEYLINE_BATCH_PATH"); asked != nullptr && path != asked) {
+    messages.put("keyline-check: KEYLINE_BATCH_PATH: no such path of the batch kernel on this processor: ");
+    put_text_escaped(messages, asked);
+    messages.put(" (the ");
+    messages.put(path);
+    messages.put(" path is taken)\n");
+  }
+  if (!options.debug) return;
+  messages.put("keyline-check: using the ");
+  messages.put(path);
+  messages.put(" path of the batch kernel and ");
+  if (workers == 0) {
+    messages.put("the main thread alone\n");
+  } else {
+    messages.put("up to ");
+    messages.put_number(workers);
+    messages.put(" worker threads for input over ");
+    messages.put_number(alone_bytes >> 20);
+    messages.put(" MiB\n");
+  }
+}
+
 int run_check(const Options& options, OutputBuffer& out, OutputBuffer& messages) {
   const std::size_t workers = workers_of(options);
+  say_what_is_used(options, workers, messages);
+  messages.flush();
   Workspace workspace(workers, options.report);
   Pool pool(workers);
   Tally tally;

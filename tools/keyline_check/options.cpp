@@ -36,7 +36,7 @@ static_assert(names_every_scheme(SCHEME_CHOICES));
 constexpr std::size_t max_threads = 64;
 static_assert(max_threads == max_workers);
 
-enum LongOnly : int { format_option = 256, status_option, version_option };
+enum LongOnly : int { format_option = 256, status_option, version_option, debug_option };
 
 constexpr option long_options[] = {
     {"scheme", required_argument, nullptr, 's'},
@@ -45,6 +45,7 @@ constexpr option long_options[] = {
     {"status", no_argument, nullptr, status_option},
     {"format", required_argument, nullptr, format_option},
     {"threads", required_argument, nullptr, 'j'},
+    {"debug", no_argument, nullptr, debug_option},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, version_option},
     {nullptr, 0, nullptr, 0},
@@ -65,6 +66,8 @@ const char usage_text[] =
     "      --format FORMAT  text (the default) or json (JSON Lines)\n"
     "  -j, --threads N      check with N threads, 1 to " MAX_THREADS_TEXT " (1: the main thread\n"
     "                       alone; by default one for each CPU it may use, at most 12)\n"
+    "      --debug          say on standard error which path of the batch kernel and\n"
+    "                       how many threads are used\n"
     "  -h, --help           show this help and exit\n"
     "      --version        show the version and exit\n"
     "\n"
@@ -113,6 +116,7 @@ Options parse_options(int argc, char** argv) {
         options.threads = threads;
         break;
       }
+      case debug_option: options.debug = true; break;
       case 'h': options.request = Request::help; return options;
       case version_option: options.request = Request::version; return options;
       case ':': return usage_error(options, "option needs a value", argument);

@@ -19,6 +19,7 @@ struct Options {
   keyline::Scheme scheme = keyline::Scheme::mod10_standard;
   ReportSettings report{Mode::verify, Format::text, false, false};
   std::size_t threads = 0;       // --threads: threads that check lines; 0 when not given
+  bool debug = false;            // --debug: say which kernel path and how many threads
   std::span<char* const> files;  // no file means standard input; "-" names it too
   std::string_view problem;      // what is wrong with a usage_error
   std::string_view detail;       // the argument it concerns, if any
