@@ -81,7 +81,7 @@ void check_and_summarize(int input, keyline::Scheme scheme, const ReportSettings
   Tally tally;
   Workspace workspace(workers, settings);
   Pool pool(workers);
-  Run run{{scheme, settings}, out, messages, *printer, tally, workspace, pool, false};
+  Run run{{scheme, settings}, out, messages, *printer, tally, workspace, pool, false, false};
   const FileEnd end = check_file(run, input, "f");
   FUZZ_CHECK(end == FileEnd::read_whole);
   FUZZ_CHECK(out.flush());

@@ -1,8 +1,16 @@
 // The command line as GNU tools take it, --status, read errors named once, JSON that
 // carries any bytes, and the same output whatever the threads or the kind of input.
 
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -10,6 +18,8 @@
 #include "json_check.h"
 #include "keyline/keyline.h"
 #include "tool_run.h"
+
+extern char** environ;
 
 namespace {
 using batch_test::count_of;
@@ -104,6 +114,67 @@ TEST(KeylineCheckManners, DebugNamesThePathAndTheThreads) {
     const auto run = scratch.run(arguments, "79927398714\n", c.environment);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, c.err);
+  }
+}
+
+// What the tool writes to `from` within ten seconds, up to and with `want` newlines.
+std::string read_lines(int from, std::size_t want) {
+  std::string got;
+  char buffer[4096];
+  while (static_cast<std::size_t>(std::count(got.begin(), got.end(), '\n')) < want) {
+    pollfd ready{from, POLLIN, 0};
+    if (::poll(&ready, 1, 10000) <= 0) break;
+    const ssize_t count = ::read(from, buffer, sizeof buffer);
+    if (count <= 0) break;
+    got.append(buffer, static_cast<std::size_t>(count));
+  }
+  return got;
+}
+
+// Reports as lines arrive: with --line-buffered into a pipe, and by itself into a
+// terminal, each line's report comes while the input stays open, as with tail -f.
+TEST(KeylineCheckManners, ReportsComeAsTheLinesArrive) {
+  for (const bool terminal : {false, true}) {
+    SCOPED_TRACE(terminal ? "standard output a terminal" : "--line-buffered into a pipe");
+    int input[2];
+    ASSERT_EQ(::pipe(input), 0);
+    int reader = -1, writer = -1;
+    if (terminal) {
+      ASSERT_EQ(::openpty(&reader, &writer, nullptr, nullptr, nullptr), 0);
+    } else {
+      int output[2];
+      ASSERT_EQ(::pipe(output), 0);
+      reader = output[0];
+      writer = output[1];
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, input[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, writer, 1);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addclose(&actions, input[1]);
+    posix_spawn_file_actions_addclose(&actions, reader);
+    std::string tool = KEYLINE_CHECK_PATH, s = "-s", scheme = "mod10", line_buffered = "--line-buffered";
+    char* with_option[] = {tool.data(), s.data(), scheme.data(), line_buffered.data(), nullptr};
+    char* without[] = {tool.data(), s.data(), scheme.data(), nullptr};
+    pid_t child = 0;
+    ASSERT_EQ(posix_spawn(&child, tool.c_str(), &actions, nullptr, terminal ? without : with_option, environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(input[0]);
+    ::close(writer);
+    ASSERT_EQ(::write(input[1], "12345674\n", 9), 9);
+    std::string first = read_lines(reader, 1);
+    std::erase(first, '\r');  // a terminal ends its lines with CR LF
+    EXPECT_EQ(first, "-:1: 12345674 4 passed\n");
+    ASSERT_EQ(::write(input[1], "12345675\n", 9), 9);
+    std::string second = read_lines(reader, 1);
+    std::erase(second, '\r');
+    EXPECT_EQ(second, "-:2: 12345675 4 invalid-check-digit\n");
+    ::close(input[1]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ::close(reader);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
   }
 }
 

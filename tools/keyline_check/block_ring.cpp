@@ -210,6 +210,10 @@ void BlockRing::write_area(ReportArea& area, const Slot& slot) {
     run_.messages.put_directly(area.messages.held());
     area.messages.clear();
   }
+  if (run_.line_buffered) {
+    run_.out.flush();
+    run_.messages.flush();
+  }
   run_.tally.add(area.tally);
   next_line_written_ = slot.first_line + slot.line_count;
   note_written(slot);

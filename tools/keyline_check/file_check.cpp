@@ -34,6 +34,10 @@ Serially check_serially(Run& run, BlockReader& reader, Progress& progress, InOrd
   while (reader.next(buffer, block)) {
     from.first_line += check_block(run.check, block, from.first_line, run.printer, run.tally, run.out);
     progress.update(from.bytes_before + reader.bytes_read(), from.first_line - 1);
+    if (run.line_buffered) {
+      run.out.flush();
+      run.messages.flush();
+    }
     if (run.out.failed()) return Serially::output_failed;
     if (may_hand_over && reader.bytes_read() >= alone_bytes && !reader.at_end()) return Serially::hand_over;
   }
@@ -169,7 +173,8 @@ FileEnd check_open_file(Run& run, int fd, std::string_view name, Progress& progr
 
   InOrder from;
   BlockReader reader(fd, position >= 0 ? expected : 0);
-  const bool may_hand_over = position < 0 && run.pool.size() > 0;
+  // A pipe whose reports are wanted as its lines arrive stays with the main thread.
+  const bool may_hand_over = position < 0 && !run.line_buffered && run.pool.size() > 0;
   switch (check_serially(run, reader, progress, from,
                          may_hand_over ? std::optional(input_size_for(run.check.settings, name)) : std::nullopt)) {
     case Serially::output_failed: return FileEnd::output_error;

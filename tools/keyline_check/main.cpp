@@ -110,7 +110,8 @@ int run_check(const Options& options, OutputBuffer& out, OutputBuffer& messages)
   Pool pool(workers);
   Tally tally;
   const std::unique_ptr<Printer> printer = make_printer(options.report, out, messages);
-  Run run{{options.scheme, options.report}, out, messages, *printer, tally, workspace, pool, progress_wanted()};
+  Run run{{options.scheme, options.report}, out, messages, *printer, tally, workspace, pool, progress_wanted(),
+          options.line_buffered || ::isatty(1) != 0};
 
   bool trouble = false;
   static char* const standard_input_name[] = {const_cast<char*>("-")};

@@ -36,7 +36,7 @@ static_assert(names_every_scheme(SCHEME_CHOICES));
 constexpr std::size_t max_threads = 64;
 static_assert(max_threads == max_workers);
 
-enum LongOnly : int { format_option = 256, status_option, version_option, debug_option };
+enum LongOnly : int { format_option = 256, status_option, version_option, debug_option, line_buffered_option };
 
 constexpr option long_options[] = {
     {"scheme", required_argument, nullptr, 's'},
@@ -46,6 +46,7 @@ constexpr option long_options[] = {
     {"format", required_argument, nullptr, format_option},
     {"threads", required_argument, nullptr, 'j'},
     {"debug", no_argument, nullptr, debug_option},
+    {"line-buffered", no_argument, nullptr, line_buffered_option},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, version_option},
     {nullptr, 0, nullptr, 0},
@@ -66,6 +67,8 @@ const char usage_text[] =
     "      --format FORMAT  text (the default) or json (JSON Lines)\n"
     "  -j, --threads N      check with N threads, 1 to " MAX_THREADS_TEXT " (1: the main thread\n"
     "                       alone; by default one for each CPU it may use, at most 12)\n"
+    "      --line-buffered  write each line's report as soon as the line is read (so\n"
+    "                       too when standard output is a terminal)\n"
     "      --debug          say on standard error which path of the batch kernel and\n"
     "                       how many threads are used\n"
     "  -h, --help           show this help and exit\n"
@@ -117,6 +120,7 @@ Options parse_options(int argc, char** argv) {
         break;
       }
       case debug_option: options.debug = true; break;
+      case line_buffered_option: options.line_buffered = true; break;
       case 'h': options.request = Request::help; return options;
       case version_option: options.request = Request::version; return options;
       case ':': return usage_error(options, "option needs a value", argument);

@@ -20,6 +20,7 @@ struct Options {
   ReportSettings report{Mode::verify, Format::text, false, false};
   std::size_t threads = 0;       // --threads: threads that check lines; 0 when not given
   bool debug = false;            // --debug: say which kernel path and how many threads
+  bool line_buffered = false;    // --line-buffered: each line's report as soon as it is read
   std::span<char* const> files;  // no file means standard input; "-" names it too
   std::string_view problem;      // what is wrong with a usage_error
   std::string_view detail;       // the argument it concerns, if any

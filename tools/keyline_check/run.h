@@ -20,6 +20,9 @@ struct Run {
   Workspace& workspace;
   Pool& pool;
   bool show_progress;
+  // Each block's reports are written as soon as its lines are read (--line-buffered, or
+  // standard output a terminal), so that a reader sees them while the input stays open.
+  bool line_buffered;
 };
 
 }  // namespace keyline_check
