@@ -1,8 +1,10 @@
 #pragma once
 // One open file, from its first byte to its counts: by the main thread alone (a small
-// file, a trickle from a pipe, a run of one thread), or through the block ring by the
-// run's workers, which read a regular file themselves range by range. Reported in file
-// order either way, with the same bytes.
+// file; a pipe until it has proved large, or whose reports are wanted as its lines come;
+// any input in a run of one thread, a large file then counted from a map where only lines
+// that fail are reported), or through the block ring by the run's workers, which read a
+// regular file themselves range by range. Reported in file order either way, with the
+// same bytes.
 
 #include <cstddef>
 #include <string_view>
