@@ -16,8 +16,8 @@ constexpr std::size_t all_pass_stretch = std::size_t{16} << 10;
 // A line the kernel settled: it holds keyline characters only, so no NUL and no CR.
 constexpr Line settled_line(std::string_view text) { return {text, text.size(), false}; }
 
-inline void report(Printer& printer, const ReportSettings& settings, Tally& tally, std::uint64_t number, const Line& line,
-            const LineVerdict& verdict) {
+inline void report(Printer& printer, const ReportSettings& settings, Tally& tally, std::uint64_t number,
+                   const Line& line, const LineVerdict& verdict) {
   tally.count(verdict.outcome);
   if (settings.reports(verdict.outcome)) printer.line(number, line, verdict);
 }
@@ -41,7 +41,8 @@ void verify_stretch(const BlockRun& run, std::string_view text, std::uint64_t nu
         if (reports_passed) printer.line(number, settled_line(line), {LineOutcome::passed, checks[i], line, true});
         ++passed;
       } else {
-        // Without the CR of a CR LF the line is another: the kernel's verdict was on it with its CR.
+        // Without the CR of a CR LF the line is another: the kernel's verdict was on it
+        // with its CR.
         const Line whole = whole_line(line);
         report(printer, run.settings, tally, number, whole,
                ends_with_cr(line) ? keyline_verdict(run.scheme, whole)
