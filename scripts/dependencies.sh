@@ -17,7 +17,7 @@ say() { echo "dependencies.sh: $*"; }
 
 programs_packages=(g++ cmake ninja-build pkg-config ncurses-base libncurses-dev)
 # The fuzzing runtime is not in this list: it must be clang's own version, found below.
-rest_packages=(libvterm-dev libgtest-dev faketime clang libbenchmark-dev)
+rest_packages=(libvterm-dev libgtest-dev nlohmann-json3-dev faketime clang libbenchmark-dev)
 
 # Whether clang can link a fuzz target: its libFuzzer runtime is installed.
 clang_links_fuzz_targets() {

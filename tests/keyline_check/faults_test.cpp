@@ -57,7 +57,12 @@ TEST(KeylineCheckFaults, ReadErrorInMidLineGivesTheFragmentNoVerdict) {
                                                std::vector<std::string>{"-s", "mod10", "--format", "json"}}) {
     const auto cut = scratch.run(mode, large, failing_read_after(600005));
     EXPECT_EQ(cut.status, 2);
-    const std::vector<std::string> reports = lines_of(cut.out);
+    std::vector<std::string> reports = lines_of(cut.out);
+    if (mode.size() > 2) {  // JSON ends with its summary: the status the run gives
+      ASSERT_FALSE(reports.empty());
+      EXPECT_NE(reports.back().find("\"exit_status\":2}"), std::string::npos) << reports.back();
+      reports.pop_back();
+    }
     ASSERT_EQ(reports.size(), 50000U);  // 600,000 bytes of whole lines
     EXPECT_NE(reports.back().find("50000"), std::string::npos) << reports.back();
     EXPECT_NE(reports.back().find("79927398714"), std::string::npos) << reports.back();

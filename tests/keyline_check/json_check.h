@@ -1,6 +1,6 @@
 #pragma once
-// A strict reader of flat JSON objects (string, number, null and boolean values), enough
-// to tell whether a JSON Lines record is well-formed and to read its fields back.
+// keyline-check's JSON Lines read back with an independent parser (nlohmann::json), so that
+// what the tool writes is held to JSON itself, not to the writer's idea of it.
 
 #include <map>
 #include <optional>
@@ -9,9 +9,10 @@
 
 namespace batch_test {
 
-// Field name to value: strings decoded (UTF-8 as it is, a \u00HH escape of a control
-// character gives its byte), {"bytes":"BASE64"} as the bytes it holds, numbers, null,
-// true and false as written. No value when the text is not one well-formed object.
-std::optional<std::map<std::string, std::string>> parse_flat_json_object(std::string_view text);
+// A record's fields, each as text: a {"text":...} object as its text, {"bytes":"BASE64"}
+// as the bytes it holds, a string as itself, numbers, null, true and false as written,
+// and the fields of a nested object as "outer.inner". No value when the text is not one
+// well-formed JSON object, or a field holds what a record never should.
+std::optional<std::map<std::string, std::string>> parse_record(std::string_view text);
 
 }  // namespace batch_test

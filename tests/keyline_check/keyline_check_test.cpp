@@ -10,7 +10,7 @@
 namespace {
 using namespace std::literals;
 using batch_test::lines_of;
-using batch_test::parse_flat_json_object;
+using batch_test::parse_record;
 using batch_test::Scratch;
 
 struct SchemeOption {
@@ -44,13 +44,18 @@ std::string reported_name(keyline::Outcome outcome) {
   return "?";
 }
 
-// The JSON record of each input line, read back and checked for well-formedness.
+// The JSON records of the input lines, read back and checked for well-formedness; the
+// run must end with exactly one summary record, after them.
 std::vector<std::map<std::string, std::string>> records_of(const std::string& out) {
   std::vector<std::map<std::string, std::string>> records;
-  for (const std::string& line : lines_of(out)) {
-    auto record = parse_flat_json_object(line);
-    EXPECT_TRUE(record.has_value()) << "not a JSON object: " << line;
-    if (record) records.push_back(*record);
+  const std::vector<std::string> lines = lines_of(out);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    auto record = parse_record(lines[i]);
+    EXPECT_TRUE(record.has_value()) << "not a JSON object: " << lines[i];
+    if (!record) continue;
+    const bool last = i + 1 == lines.size();
+    EXPECT_EQ(record->at("type"), last ? "summary" : "line") << lines[i];
+    if (!last) records.push_back(*record);
   }
   return records;
 }
@@ -229,9 +234,12 @@ TEST(KeylineCheckInput, LargeFileKeepsOrderAndNumbers) {
 
   const auto json = scratch.run({"-s", "mod10", "--format", "json", path});
   EXPECT_EQ(json.status, 1);
-  const std::vector<std::string> records = lines_of(json.out);
-  ASSERT_EQ(records.size(), repeats * pattern.size());
-  const std::string record_start = "{\"file\":\"" + path + "\",\"line\":";
+  std::vector<std::string> records = lines_of(json.out);
+  ASSERT_EQ(records.size(), repeats * pattern.size() + 1);
+  EXPECT_EQ(records.back().rfind("{\"type\":\"summary\",\"lines\":" + std::to_string(repeats * pattern.size()) + ",", 0),
+            0U) << records.back();
+  records.pop_back();
+  const std::string record_start = "{\"type\":\"line\",\"file\":{\"text\":\"" + path + "\"},\"line\":";
   for (std::size_t i = 0; i < records.size(); ++i) {
     const std::string& record = records[i];
     const std::string outcome_end = ",\"outcome\":\"" + pattern[i % pattern.size()].second + "\"}";
@@ -256,6 +264,46 @@ TEST(KeylineCheckInput, LargeFileKeepsOrderAndNumbers) {
     ++k;
   }
   EXPECT_NE(quiet.err.find(std::to_string(repeats * 2) + " passed"), std::string::npos) << quiet.err;
+}
+
+// Every record has a type: a "line" for each reported line, and at the end of the run one
+// "summary" with the count of every outcome and the exit status the run gives. A line cut
+// to its first bytes says so.
+TEST(KeylineCheckJson, RecordsHaveTypesAndTheRunEndsWithASummary) {
+  Scratch scratch;
+  const std::string path = scratch.file("slips", "79927398714\n79927398713\n" + std::string(20, '7') + "\n");
+  const auto run = scratch.run({"-s", "mod10", "--format", "json", path, scratch.folder() + "/none"});
+  EXPECT_EQ(run.status, 2);
+  const std::vector<std::string> lines = lines_of(run.out);
+  ASSERT_EQ(lines.size(), 4U) << run.out;
+  const auto summary = parse_record(lines.back());
+  ASSERT_TRUE(summary.has_value()) << lines.back();
+  const std::map<std::string, std::string> expected = {
+      {"type", "summary"},           {"lines", "3"},
+      {"counts.passed", "1"},        {"counts.computed", "0"},
+      {"counts.invalid-check-digit", "1"}, {"counts.invalid-characters", "0"},
+      {"counts.too-long", "1"},      {"counts.blank", "0"},
+      {"counts.contains-nul", "0"},  {"exit_status", "2"},  // the missing file
+  };
+  EXPECT_EQ(*summary, expected);
+  const auto records = records_of(run.out);
+  ASSERT_EQ(records.size(), 3U);
+  EXPECT_EQ(records[2].at("cut"), "true");
+  EXPECT_EQ(records[2].at("length"), "20");
+  EXPECT_EQ(records[2].at("keyline"), std::string(16, '7'));
+  EXPECT_EQ(records[0].count("cut"), 0U);
+  // The fields that hold bytes are objects whatever they hold.
+  EXPECT_NE(lines[0].find("\"file\":{\"text\":"), std::string::npos) << lines[0];
+  EXPECT_NE(lines[0].find("\"keyline\":{\"text\":\"79927398714\"}"), std::string::npos) << lines[0];
+
+  const auto all_passed = scratch.run({"-s", "mod10", "--format", "json"}, "79927398714\n");
+  const std::string last = lines_of(all_passed.out).back();
+  EXPECT_TRUE(last.ends_with(",\"exit_status\":0}")) << last;
+  // --quiet over lines that all pass says nothing at all, JSON or not; --status never.
+  for (const std::string& option : {std::string("--quiet"), std::string("--status")}) {
+    const auto silent = scratch.run({option, "-s", "mod10", "--format", "json"}, "79927398714\n");
+    EXPECT_EQ(silent.out + silent.err, "") << option;
+  }
 }
 
 TEST(KeylineCheckJson, EscapesEveryAwkwardByte) {

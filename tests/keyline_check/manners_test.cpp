@@ -214,14 +214,14 @@ TEST(KeylineCheckManners, JsonCarriesAnyBytesWithoutLoss) {
     const std::string path = scratch.file(name, text);
     const auto run = scratch.run({"-s", "mod21", "--format", "json", path});
     const std::vector<std::string> records = lines_of(run.out);
-    ASSERT_EQ(records.size(), lines.size());
+    ASSERT_EQ(records.size(), lines.size() + 1);  // and the summary
     for (std::size_t i = 0; i < lines.size(); ++i) {
-      const auto record = batch_test::parse_flat_json_object(records[i]);
+      const auto record = batch_test::parse_record(records[i]);
       ASSERT_TRUE(record.has_value()) << records[i];
       EXPECT_EQ(record->at("keyline"), lines[i]);
       EXPECT_EQ(record->at("file"), path);
     }
-    EXPECT_NE(run.out.find("\"keyline\":\"caf\xc3\xa9\""), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\"keyline\":{\"text\":\"caf\xc3\xa9\"}"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("\"keyline\":{\"bytes\":\"//4xMg==\"}"), std::string::npos) << run.out;
   }
 }
@@ -244,7 +244,7 @@ TEST(KeylineCheckManners, OutputIsTheSameWhateverThePathOfTheInput) {
     const auto fifo = scratch.shell("rm -f \"$SCRATCH/fifo\"; mkfifo \"$SCRATCH/fifo\"; cat \"$SCRATCH/mixed\" > "
                                     "\"$SCRATCH/fifo\" & \"$TOOL\" " + options + " - < \"$SCRATCH/fifo\"");
     EXPECT_EQ(file.status, 1);
-    EXPECT_EQ(lines_of(file.out).size(), 150002U);
+    EXPECT_EQ(lines_of(file.out).size(), format == "json" ? 150003U : 150002U);  // JSON ends with a summary
     EXPECT_TRUE(same_report(pipe.out, file.out));
     EXPECT_TRUE(same_report(one_cpu.out, file.out));
     EXPECT_TRUE(same_report(fifo.out, file.out));

@@ -72,8 +72,9 @@ bool is_utf8(std::string_view bytes) {
   return true;
 }
 
+// {"text":"..."}
 char* put_json_string(char* to, std::string_view text) {
-  *to++ = '"';
+  to = put_bytes(to, "{\"text\":\"");
   for (char c : text) {
     if (c == '"' || c == '\\') {
       *to++ = '\\';
@@ -85,8 +86,7 @@ char* put_json_string(char* to, std::string_view text) {
       *to++ = c;
     }
   }
-  *to++ = '"';
-  return to;
+  return put_bytes(to, "\"}");
 }
 
 char* put_base64(char* to, std::string_view bytes) {

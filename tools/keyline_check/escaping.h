@@ -1,9 +1,10 @@
 #pragma once
 // How bytes from the input are shown. Text output shows every byte that is not printable
 // ASCII, and the backslash, as \xHH (a backslash as \\), so that each report stays one
-// readable line. JSON carries bytes as a string when they are valid UTF-8 (a quote, a
-// backslash and the control characters escaped), else as {"bytes":"BASE64"} with every
-// byte as it was, so that any input is carried without loss and the output stays UTF-8.
+// readable line. JSON carries bytes as an object: {"text":"..."} when they are valid UTF-8
+// (a quote, a backslash and the control characters escaped), else {"bytes":"BASE64"} with
+// every byte as it was, so that any input is carried without loss, the output stays
+// UTF-8, and a reader finds the same kind of value in a field whatever it holds.
 //
 // The pointer forms write at `to`, which must have room for the most they can write, and
 // give where they ended; the OutputBuffer forms take bytes of any length.
@@ -18,7 +19,7 @@
 namespace keyline_check {
 
 constexpr std::size_t most_text_escaped(std::size_t bytes) { return 4 * bytes; }
-constexpr std::size_t most_json_bytes(std::size_t bytes) { return 6 * bytes + 16; }
+constexpr std::size_t most_json_bytes(std::size_t bytes) { return 6 * bytes + 24; }
 
 inline char* put_bytes(char* to, std::string_view bytes) {
   std::memcpy(to, bytes.data(), bytes.size());
@@ -56,10 +57,9 @@ char* put_text_escaped(char* to, std::string_view bytes);
 char* put_json_bytes(char* to, std::string_view bytes);
 // The same for bytes known to be plain (see all_plain).
 inline char* put_json_plain(char* to, std::string_view bytes) {
-  *to++ = '"';
+  to = put_bytes(to, "{\"text\":\"");
   to = put_piece(to, bytes);
-  *to++ = '"';
-  return to;
+  return put_bytes(to, "\"}");
 }
 // A number of at most two digits, as a keyline's length is, without dividing; others
 // the long way.

@@ -145,13 +145,16 @@ int run_check(const Options& options, OutputBuffer& out, OutputBuffer& messages)
   if (!out.flush()) return output_failed(out, messages);
   // --quiet says nothing at all when every line passed, as a check in a script should.
   const bool all_well = !trouble && tally.all_succeeded();
+  const int status = trouble ? status_trouble : tally.exit_status();
   if (!options.report.silent && !(options.report.quiet && all_well)) {
+    printer->summary(tally, status);
+    if (!out.flush()) return output_failed(out, messages);
     messages.put("keyline-check: ");
     tally.write_summary(messages);
     messages.put('\n');
   }
   messages.flush();
-  return trouble ? status_trouble : tally.exit_status();
+  return status;
 }
 
 int run(int argc, char** argv) {

@@ -22,6 +22,8 @@ char* Printer::put_line_number_anew(char* to, std::uint64_t number) {
   return to + count;
 }
 
+void Printer::summary(const Tally&, int) {}
+
 void Printer::computed_lines(std::uint64_t number, const ComputedLines& lines) {
   std::size_t start = lines.start;
   for (std::size_t k = 0; k < lines.count; ++k) {

@@ -12,6 +12,7 @@
 
 #include "tools/keyline_check/line_verdict.h"
 #include "tools/keyline_check/output_buffer.h"
+#include "tools/keyline_check/tally.h"
 
 namespace keyline_check {
 
@@ -49,6 +50,9 @@ class Printer {
   // Lines that got their check characters, numbered from `number`: each as line() would
   // report it, or the same bytes sooner.
   virtual void computed_lines(std::uint64_t number, const ComputedLines& lines);
+  // The end of the run, with its counts and the exit status it will give; the text
+  // report's summary goes to standard error instead, so this writes nothing there.
+  virtual void summary(const Tally& tally, int exit_status);
   // The progress line to clear before a message goes to standard error, if any.
   void show_progress_on(Progress* progress) { progress_ = progress; }
 

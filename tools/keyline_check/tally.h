@@ -23,6 +23,7 @@ class Tally {
   }
   void clear() { counts_.fill(0); }
   std::uint64_t lines() const;
+  std::uint64_t count_of(LineOutcome outcome) const { return counts_[static_cast<std::size_t>(outcome)]; }
   bool all_succeeded() const;
   // 0, or 1 when a line did not pass.
   int exit_status() const { return all_succeeded() ? status_all_passed : status_some_failed; }
