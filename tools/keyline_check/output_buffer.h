@@ -19,8 +19,8 @@ class OutputBuffer {
  public:
   class Overflow {
    public:
-    // Called when a gathering buffer is full: must make room, by writing the buffer to a
-    // file (write_to) or by failing it (fail).
+    // Called when a gathering buffer is full: must make room, by taking what it holds
+    // and clearing it, or by failing it (fail).
     virtual void make_room(OutputBuffer& full) = 0;
 
    protected:
@@ -69,11 +69,6 @@ class OutputBuffer {
   std::string_view held() const { return {buffer_.data(), used_}; }
   void clear() { used_ = 0; }
   bool gathers() const { return fd_ < 0; }
-  // From now on, writes to the file: what is held first.
-  void write_to(int fd) {
-    fd_ = fd;
-    flush();
-  }
   // Gathers again, into an empty buffer, with no error.
   void gather() {
     fd_ = -1;
