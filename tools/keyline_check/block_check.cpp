@@ -96,8 +96,7 @@ std::string_view stretch_of(std::string_view text) {
 }  // namespace
 
 std::optional<std::uint64_t> lines_if_nothing_to_report(const BlockRun& run, const Block& block) {
-  if (block.is_long_line || run.settings.mode != Mode::verify || run.settings.reports(LineOutcome::passed))
-    return std::nullopt;
+  if (block.is_long_line || !run.settings.counts_passed_lines_only()) return std::nullopt;
   const std::optional<std::size_t> lines = keyline::count_lines_if_all_pass(run.scheme, block.text);
   if (!lines) return std::nullopt;
   return *lines;
@@ -115,7 +114,7 @@ std::uint64_t check_block(const BlockRun& run, const Block& block, std::uint64_t
            run.settings.mode == Mode::compute ? data_part_verdict(run.scheme, line) : keyline_verdict(run.scheme, line));
     return 1;
   }
-  const bool counts_passed_only = run.settings.mode == Mode::verify && !run.settings.reports(LineOutcome::passed);
+  const bool counts_passed_only = run.settings.counts_passed_lines_only();
   std::string_view text = block.text;
   std::uint64_t number = first_line;
   while (!text.empty() && !out.failed()) {

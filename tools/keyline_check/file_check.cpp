@@ -71,6 +71,17 @@ FileEnd end_of(Run& run, const BlockReader& reader, std::string_view name, Progr
   return from.error_named ? FileEnd::trouble : FileEnd::read_whole;
 }
 
+// The rest of a regular file of `file_size` bytes, read in order from `offset` by the main
+// thread, which has checked the input before it already.
+FileEnd read_on_in_order(Run& run, int fd, std::string_view name, Progress& progress, InOrder& from,
+                         std::uint64_t offset, std::uint64_t file_size) {
+  ::lseek(fd, static_cast<off_t>(offset), SEEK_SET);
+  BlockReader reader(fd, file_size - offset);
+  if (check_serially(run, reader, progress, from, std::nullopt) == Serially::output_failed)
+    return FileEnd::output_error;
+  return end_of(run, reader, name, progress, from);
+}
+
 // A pipe that has proved large: the main thread reads on, the workers check.
 FileEnd check_through_ring(Run& run, BlockReader& reader, std::string_view name, Progress& progress,
                            InOrder& from) {
@@ -93,8 +104,8 @@ FileEnd check_by_ranges(Run& run, int fd, std::string_view name, Progress& progr
                         std::uint64_t file_size) {
   const std::size_t input_size = input_size_for(run.check.settings, name);
   BlockRing ring(run, name, progress, 1, input_size);
-  const bool counts_only = run.check.settings.mode == Mode::verify && !run.check.settings.reports(LineOutcome::passed);
-  const std::optional<FileMap> map = counts_only ? FileMap::of(fd, start, file_size - start) : std::nullopt;
+  const std::optional<FileMap> map =
+      run.check.settings.counts_passed_lines_only() ? FileMap::of(fd, start, file_size - start) : std::nullopt;
   ring.read_ranges({fd, start, file_size, input_size < largest_range ? input_size : largest_range},
                    map ? &*map : nullptr);
   run.pool.start(ring);
@@ -111,10 +122,7 @@ FileEnd check_by_ranges(Run& run, int fd, std::string_view name, Progress& progr
     put_file_error(run.messages, name, ring.range_error());
     from.error_named = true;
   }
-  BlockReader reader(fd, file_size - ring.read_on_from());
-  if (check_serially(run, reader, progress, from, std::nullopt) == Serially::output_failed)
-    return FileEnd::output_error;
-  return end_of(run, reader, name, progress, from);
+  return read_on_in_order(run, fd, name, progress, from, ring.read_on_from(), file_size);
 }
 
 // A regular file in a run that reports no passed line, by the main thread: stretches of
@@ -149,12 +157,8 @@ FileEnd check_mapped(Run& run, int fd, std::string_view name, Progress& progress
       progress.update(done, from.first_line - 1);
     }
   }
-  ::lseek(fd, static_cast<off_t>(start + done), SEEK_SET);
   from.bytes_before = done;
-  BlockReader reader(fd, file_size - start - done);
-  if (check_serially(run, reader, progress, from, std::nullopt) == Serially::output_failed)
-    return FileEnd::output_error;
-  return end_of(run, reader, name, progress, from);
+  return read_on_in_order(run, fd, name, progress, from, start + done, file_size);
 }
 
 FileEnd check_open_file(Run& run, int fd, std::string_view name, Progress& progress) {
@@ -167,8 +171,7 @@ FileEnd check_open_file(Run& run, int fd, std::string_view name, Progress& progr
                                      : 0;
   if (position >= 0 && expected > alone_bytes && run.pool.size() > 0)
     return check_by_ranges(run, fd, name, progress, static_cast<std::uint64_t>(position), size);
-  if (position >= 0 && expected > alone_bytes && run.check.settings.mode == Mode::verify &&
-      !run.check.settings.reports(LineOutcome::passed))
+  if (position >= 0 && expected > alone_bytes && run.check.settings.counts_passed_lines_only())
     return check_mapped(run, fd, name, progress, static_cast<std::uint64_t>(position), size);
 
   InOrder from;

@@ -26,6 +26,8 @@ struct ReportSettings {
   bool silent;  // --status: report no line and no summary, only count
 
   bool reports(LineOutcome outcome) const { return !silent && !(quiet && is_success(outcome)); }
+  // Verifying, and no passed line reported: lines that all pass need only be counted.
+  bool counts_passed_lines_only() const { return mode == Mode::verify && !reports(LineOutcome::passed); }
 };
 
 class Progress;
