@@ -12,7 +12,6 @@ void ReportArea::make_room(OutputBuffer& full) { ring->make_room(*this, full); }
 BlockRing::BlockRing(Run& run, std::string_view name, Progress& progress, std::uint64_t first_line,
                      std::size_t input_size)
     : run_(run),
-      name_(name),
       progress_(progress),
       input_size_(input_size),
       slot_count_(run.workspace.slot_count()),
@@ -119,12 +118,19 @@ void BlockRing::work(std::size_t worker) {
 
     bool cut = true;
     std::optional<std::uint64_t> all_passed;
+    bool asked = false;  // whether all_passed is the answer for this block's lines
     if (ranges_) {
       // Lines that all pass are counted from the map; any others are read into the desk.
       if (map_ != nullptr) {
         slot.range = map_range(*ranges_, sequence, map_->bytes());
-        if (slot.range.cut) all_passed = lines_if_nothing_to_report(run_.check, slot.range.block);
-        if (map_->was_cut()) all_passed.reset();
+        if (slot.range.cut) {
+          all_passed = lines_if_nothing_to_report(run_.check, slot.range.block);
+          asked = true;
+        }
+        if (map_->was_cut()) {
+          all_passed.reset();
+          asked = false;  // the map read zeros: what the file now holds is read
+        }
       }
       if (!all_passed) {
         slot.range = read_range(*ranges_, sequence, run_.workspace.desk_input(worker));
@@ -133,7 +139,7 @@ void BlockRing::work(std::size_t worker) {
       }
       slot.bytes_after = slot.range.end - ranges_->start;
     }
-    if (!all_passed) all_passed = lines_if_nothing_to_report(run_.check, slot.block);
+    if (!asked) all_passed = lines_if_nothing_to_report(run_.check, slot.block);
     if (all_passed) slot.tally.count(LineOutcome::passed, *all_passed);
     const std::uint64_t count = all_passed ? *all_passed : lines_in(slot.block);
 

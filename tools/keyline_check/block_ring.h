@@ -82,7 +82,6 @@ class BlockRing final : public Job {
   void abandon();
 
   Run& run_;
-  std::string_view name_;
   Progress& progress_;
   std::size_t input_size_;
   std::size_t slot_count_;
