@@ -1,16 +1,16 @@
-// The batch kernel: every vector path this processor can run gives the scalar path's
-// answers, which are verify's and check_character's, from every entry (lines verified with
-// and without their check characters, lines taken as data parts, the line count and the
-// all-pass count) for every byte value at every position of lines of every length from 0
-// to 17, whether the line stands alone at the very end of its buffer (read through no
-// further than its last byte) or among others.
-
-#include "keyline/batch.h"
+// The batch entries, through the path KEYLINE_BATCH_PATH names (the tests are run once
+// for each, and say they were skipped where the processor cannot take it): every entry
+// (lines verified with and without their check characters, lines taken as data parts,
+// keylines one by one, the line count and the all-pass count) gives what verify and
+// check_character give line by line, for every byte value at every position of lines of
+// every length from 0 to 17, whether the line stands alone at the very end of its buffer
+// (read through no further than its last byte) or among others.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <random>
@@ -23,7 +23,45 @@ namespace {
 
 using keyline::Outcome;
 using keyline::Scheme;
-using keyline::batch::Path;
+
+// The path the tests are to go through, empty when none is named.
+std::string requested_path() {
+  const char* named = std::getenv("KEYLINE_BATCH_PATH");
+  return named != nullptr ? named : "";
+}
+
+// Whether the processor has the instruction sets of a path, asked here and not of the
+// library, so that a path the library failed to offer is not taken for one the processor
+// lacks.
+bool processor_can_take(const std::string& path) {
+  if (path == "scalar") return true;
+#if defined(__x86_64__) && defined(__GNUC__)
+  const bool popcnt = __builtin_cpu_supports("popcnt") != 0;
+  const bool avx2 = __builtin_cpu_supports("avx2") != 0 && __builtin_cpu_supports("bmi") != 0 &&
+                    __builtin_cpu_supports("bmi2") != 0 && popcnt;
+  if (path == "sse4.2") return __builtin_cpu_supports("sse4.2") != 0 && popcnt;
+  if (path == "avx2") return avx2;
+  if (path == "avx512")
+    return avx2 && __builtin_cpu_supports("avx512bw") != 0 && __builtin_cpu_supports("avx512vl") != 0;
+#endif
+  return false;
+}
+
+// Every test goes through the requested path, or is skipped where the processor lacks it.
+class BatchKernel : public testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string path = requested_path();
+    if (path.empty() || processor_can_take(path)) return;
+    GTEST_SKIP() << "this processor cannot take the " << path << " path";
+  }
+};
+
+TEST_F(BatchKernel, TakesTheRequestedPath) {
+  const std::string path = requested_path();
+  if (path.empty()) GTEST_SKIP() << "KEYLINE_BATCH_PATH names no path; took " << keyline::batch_path_name();
+  EXPECT_EQ(keyline::batch_path_name(), path);
+}
 
 // The text copied to a heap block of exactly its size, so that AddressSanitizer sees any
 // read past its end.
@@ -48,11 +86,10 @@ struct Lines {
 };
 
 // verify_lines with check characters (or, without them, only outcomes and ends), or
-// check_characters_of_lines, through one path; only what the entry wrote is kept.
+// check_characters_of_lines, through the public entry; only what the entry wrote is kept.
 enum class LinesEntry { verify_with_checks, verify, check_characters };
-Lines lines_on(LinesEntry entry, Path path, Scheme scheme, const std::string& text, std::size_t capacity) {
+Lines lines_of(LinesEntry entry, Scheme scheme, const std::string& text, std::size_t capacity) {
   const ExactText exact(text);
-  const keyline::batch::PathFunctions& functions = keyline::batch::functions_of(path);
   Lines lines;
   lines.outcomes.resize(capacity);
   lines.checks.resize(capacity);
@@ -60,15 +97,15 @@ Lines lines_on(LinesEntry entry, Path path, Scheme scheme, const std::string& te
   keyline::LinesVerified done{};
   switch (entry) {
     case LinesEntry::verify_with_checks:
-      done = functions.verify_lines(scheme, exact.view(), lines.outcomes.data(), lines.checks.data(), lines.ends.data(),
-                                    capacity);
+      done = keyline::verify_lines(scheme, exact.view(), lines.outcomes.data(), lines.checks.data(), lines.ends.data(),
+                                   capacity);
       break;
     case LinesEntry::verify:
-      done = functions.verify_lines(scheme, exact.view(), lines.outcomes.data(), nullptr, lines.ends.data(), capacity);
+      done = keyline::verify_lines(scheme, exact.view(), lines.outcomes.data(), lines.ends.data(), capacity);
       lines.checks.clear();
       break;
     case LinesEntry::check_characters:
-      done = functions.check_characters_of_lines(scheme, exact.view(), lines.checks.data(), lines.ends.data(), capacity);
+      done = keyline::check_characters_of_lines(scheme, exact.view(), lines.checks.data(), lines.ends.data(), capacity);
       lines.outcomes.clear();
       break;
   }
@@ -79,7 +116,39 @@ Lines lines_on(LinesEntry entry, Path path, Scheme scheme, const std::string& te
   return lines;
 }
 
-// Every answer one path gives for a text.
+// What the entry is to give: each line up to `capacity` through verify or check_character.
+Lines expected_lines(LinesEntry entry, Scheme scheme, std::string_view text, std::size_t capacity) {
+  Lines lines;
+  std::size_t start = 0;
+  while (lines.ends.size() < capacity && start < text.size()) {
+    const std::size_t end = std::min(text.find('\n', start), text.size());
+    const std::string_view line = text.substr(start, end - start);
+    const keyline::Verification verification = keyline::verify(scheme, line);
+    if (entry != LinesEntry::check_characters) lines.outcomes.push_back(verification.outcome);
+    if (entry == LinesEntry::verify_with_checks) lines.checks.push_back(verification.check_character.value_or('\0'));
+    if (entry == LinesEntry::check_characters)
+      lines.checks.push_back(keyline::check_character(scheme, line).value_or('\0'));
+    lines.ends.push_back(end);
+    start = end < text.size() ? end + 1 : end;
+  }
+  lines.bytes = start;
+  return lines;
+}
+
+std::size_t expected_line_count(std::string_view text) {
+  const auto newlines = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+  return newlines + (!text.empty() && text.back() != '\n' ? 1 : 0);
+}
+
+// The line count when every line passes and fits a keyline field as it stands.
+std::optional<std::size_t> expected_all_pass_count(Scheme scheme, std::string_view text) {
+  const Lines lines = expected_lines(LinesEntry::verify, scheme, text, text.size() + 1);
+  for (std::size_t i = 0, start = 0; i < lines.ends.size(); start = lines.ends[i++] + 1)
+    if (lines.ends[i] - start > keyline::keyline_width || lines.outcomes[i] != Outcome::passed) return std::nullopt;
+  return lines.ends.size();
+}
+
+// Every answer the entries give for a text.
 struct Answers {
   Lines verified;
   Lines verified_without_checks;
@@ -89,44 +158,43 @@ struct Answers {
   bool operator==(const Answers&) const = default;
 };
 
-Answers answers_on(Path path, Scheme scheme, const std::string& text, std::size_t capacity) {
+Answers answers_of(Scheme scheme, const std::string& text, std::size_t capacity) {
   const ExactText exact(text);
-  const keyline::batch::PathFunctions& functions = keyline::batch::functions_of(path);
-  return {lines_on(LinesEntry::verify_with_checks, path, scheme, text, capacity),
-          lines_on(LinesEntry::verify, path, scheme, text, capacity),
-          lines_on(LinesEntry::check_characters, path, scheme, text, capacity), functions.count_lines(exact.view()),
-          functions.count_lines_if_all_pass(scheme, exact.view())};
+  return {lines_of(LinesEntry::verify_with_checks, scheme, text, capacity),
+          lines_of(LinesEntry::verify, scheme, text, capacity),
+          lines_of(LinesEntry::check_characters, scheme, text, capacity), keyline::count_lines(exact.view()),
+          keyline::count_lines_if_all_pass(scheme, exact.view())};
 }
 
-void expect_same_lines(const Lines& vector, const Lines& scalar) {
-  EXPECT_EQ(vector.outcomes, scalar.outcomes);
-  EXPECT_EQ(vector.checks, scalar.checks);
-  EXPECT_EQ(vector.ends, scalar.ends);
-  EXPECT_EQ(vector.bytes, scalar.bytes);
+Answers expected_answers(Scheme scheme, const std::string& text, std::size_t capacity) {
+  return {expected_lines(LinesEntry::verify_with_checks, scheme, text, capacity),
+          expected_lines(LinesEntry::verify, scheme, text, capacity),
+          expected_lines(LinesEntry::check_characters, scheme, text, capacity), expected_line_count(text),
+          expected_all_pass_count(scheme, text)};
 }
 
-void expect_same_answers(const Answers& vector, const Answers& scalar) {
+void expect_same_lines(const Lines& given, const Lines& expected) {
+  EXPECT_EQ(given.outcomes, expected.outcomes);
+  EXPECT_EQ(given.checks, expected.checks);
+  EXPECT_EQ(given.ends, expected.ends);
+  EXPECT_EQ(given.bytes, expected.bytes);
+}
+
+void expect_same_answers(const Answers& given, const Answers& expected) {
   {
     SCOPED_TRACE("verify_lines with check characters");
-    expect_same_lines(vector.verified, scalar.verified);
+    expect_same_lines(given.verified, expected.verified);
   }
   {
     SCOPED_TRACE("verify_lines");
-    expect_same_lines(vector.verified_without_checks, scalar.verified_without_checks);
+    expect_same_lines(given.verified_without_checks, expected.verified_without_checks);
   }
   {
     SCOPED_TRACE("check_characters_of_lines");
-    expect_same_lines(vector.data_parts, scalar.data_parts);
+    expect_same_lines(given.data_parts, expected.data_parts);
   }
-  EXPECT_EQ(vector.line_count, scalar.line_count);
-  EXPECT_EQ(vector.all_pass_count, scalar.all_pass_count);
-}
-
-std::vector<Path> vector_paths() {
-  std::vector<Path> paths;
-  for (Path path : keyline::batch::all_paths)
-    if (path != Path::scalar && keyline::batch::is_supported(path)) paths.push_back(path);
-  return paths;
+  EXPECT_EQ(given.line_count, expected.line_count);
+  EXPECT_EQ(given.all_pass_count, expected.all_pass_count);
 }
 
 // A keyline of the length that passes, built from changing characters, with spaces after
@@ -151,13 +219,12 @@ std::string passing_lines(Scheme scheme, std::size_t count) {
   return text;
 }
 
-TEST(BatchKernel, VectorPathsGiveTheScalarAnswersForEveryByteAtEveryPositionAndLength) {
-  const std::vector<Path> paths = vector_paths();
-  if (paths.empty()) GTEST_SKIP() << "no vector path on this processor";
+TEST_F(BatchKernel, GivesVerifysAnswersForEveryByteAtEveryPositionAndLength) {
   for (const keyline::SchemeNames& entry : keyline::schemes) {
     // Passing lines before a line and after it put it in every lane of a group, and keep
     // the group path going where the line is of the common case.
-    const std::string before[] = {"", passing_lines(entry.scheme, 1), passing_lines(entry.scheme, 2)};
+    const std::string before[] = {"", passing_lines(entry.scheme, 1), passing_lines(entry.scheme, 2),
+                                  passing_lines(entry.scheme, 3)};
     const std::string after = passing_lines(entry.scheme, 8);
     for (std::size_t length = 0; length <= keyline::keyline_width + 1; ++length) {
       // Each base shows other faults: a passing keyline (which is also a valid data part up
@@ -176,46 +243,29 @@ TEST(BatchKernel, VectorPathsGiveTheScalarAnswersForEveryByteAtEveryPositionAndL
           text += variant + "\n";
           views.emplace_back(variant);
         }
-        const Answers scalar_text = answers_on(Path::scalar, entry.scheme, text, views.size() * 2);
-        std::vector<Outcome> scalar_each(views.size());
-        keyline::batch::verify_keylines_on(Path::scalar, entry.scheme, views.data(), views.size(), scalar_each.data());
+        SCOPED_TRACE(std::string(entry.name) + " length " + std::to_string(length));
+        expect_same_answers(answers_of(entry.scheme, text, views.size() * 2),
+                            expected_answers(entry.scheme, text, views.size() * 2));
+        std::vector<Outcome> each(views.size());
+        keyline::verify_keylines(entry.scheme, views.data(), views.size(), each.data());
         for (std::size_t i = 0; i < views.size(); ++i)
-          ASSERT_EQ(scalar_each[i], keyline::verify(entry.scheme, views[i]).outcome);
-        for (std::size_t i = 0, start = 0; i < scalar_text.data_parts.ends.size(); start = scalar_text.data_parts.ends[i++] + 1) {
-          const std::string_view line = std::string_view(text).substr(start, scalar_text.data_parts.ends[i] - start);
-          ASSERT_EQ(scalar_text.data_parts.checks[i], keyline::check_character(entry.scheme, line).value_or('\0'));
-        }
-
-        const auto where = [&](Path path) {
-          return std::string(keyline::batch::path_name(path)) + " " + std::string(entry.name) + " length " +
-                 std::to_string(length);
-        };
-        for (Path path : paths) {
-          SCOPED_TRACE(where(path));
-          expect_same_answers(answers_on(path, entry.scheme, text, views.size() * 2), scalar_text);
-          std::vector<Outcome> vector_each(views.size());
-          keyline::batch::verify_keylines_on(path, entry.scheme, views.data(), views.size(), vector_each.data());
-          EXPECT_EQ(vector_each, scalar_each);
-        }
+          ASSERT_EQ(each[i], keyline::verify(entry.scheme, views[i]).outcome) << "keyline " << i;
         for (std::size_t i = 0; i < variants.size(); ++i) {
           // Alone in its buffer, with and without its newline: the line's last byte is the
           // buffer's.
           for (const std::string& alone : {variants[i], variants[i] + "\n"}) {
-            const Answers scalar = answers_on(Path::scalar, entry.scheme, alone, 4);
-            for (Path path : paths) {
-              const Answers vector = answers_on(path, entry.scheme, alone, 4);
-              if (vector == scalar) continue;
-              SCOPED_TRACE(where(path) + " variant " + std::to_string(i));
-              expect_same_answers(vector, scalar);
-              return;
-            }
+            const Answers expected = expected_answers(entry.scheme, alone, 4);
+            const Answers given = answers_of(entry.scheme, alone, 4);
+            if (given == expected) continue;
+            SCOPED_TRACE("variant " + std::to_string(i));
+            expect_same_answers(given, expected);
+            return;
           }
           // Among passing lines, where only the line itself can keep the count from all.
-          const ExactText among(before[i % 3] + variants[i] + "\n" + after);
-          const std::optional<std::size_t> scalar = keyline::batch::count_lines_if_all_pass_scalar(entry.scheme, among.view());
-          for (Path path : paths)
-            ASSERT_EQ(keyline::batch::functions_of(path).count_lines_if_all_pass(entry.scheme, among.view()), scalar)
-                << where(path) << " variant " << i;
+          const std::string among = before[i % 4] + variants[i] + "\n" + after;
+          ASSERT_EQ(keyline::count_lines_if_all_pass(entry.scheme, ExactText(among).view()),
+                    expected_all_pass_count(entry.scheme, among))
+              << "variant " << i;
         }
       }
     }
@@ -224,7 +274,7 @@ TEST(BatchKernel, VectorPathsGiveTheScalarAnswersForEveryByteAtEveryPositionAndL
 
 // Random lines of every kind, taken in pieces of every capacity: each path stops where
 // asked and takes up again from the bytes it reports, to the same answers.
-TEST(BatchKernel, StopsAtCapacityAndResumesWhereItStopped) {
+TEST_F(BatchKernel, StopsAtCapacityAndResumesWhereItStopped) {
   std::mt19937 random(9);
   for (const keyline::SchemeNames& entry : keyline::schemes) {
     std::string text;
@@ -236,28 +286,25 @@ TEST(BatchKernel, StopsAtCapacityAndResumesWhereItStopped) {
       if (random() % 50 != 0) text += '\n';
     }
     for (LinesEntry lines_entry : {LinesEntry::verify_with_checks, LinesEntry::verify, LinesEntry::check_characters}) {
-      const Lines whole = lines_on(lines_entry, Path::scalar, entry.scheme, text, text.size() + 1);
+      const Lines whole = expected_lines(lines_entry, entry.scheme, text, text.size() + 1);
       EXPECT_EQ(whole.bytes, text.size());
-      for (Path path : keyline::batch::all_paths) {
-        if (!keyline::batch::is_supported(path)) continue;
-        for (std::size_t capacity : {std::size_t{1}, std::size_t{2}, std::size_t{7}, std::size_t{64}, std::size_t{1000}}) {
-          SCOPED_TRACE(std::string(keyline::batch::path_name(path)) + " entry " +
-                       std::to_string(static_cast<int>(lines_entry)) + " capacity " + std::to_string(capacity));
-          Lines pieces;
-          std::size_t offset = 0;
-          while (offset < text.size()) {
-            const Lines piece = lines_on(lines_entry, path, entry.scheme, text.substr(offset), capacity);
-            ASSERT_GT(piece.ends.size(), 0U);
-            ASSERT_LE(piece.ends.size(), capacity);
-            pieces.outcomes.insert(pieces.outcomes.end(), piece.outcomes.begin(), piece.outcomes.end());
-            pieces.checks.insert(pieces.checks.end(), piece.checks.begin(), piece.checks.end());
-            for (std::size_t end : piece.ends) pieces.ends.push_back(offset + end);
-            offset += piece.bytes;
-          }
-          EXPECT_EQ(pieces.outcomes, whole.outcomes);
-          EXPECT_EQ(pieces.checks, whole.checks);
-          EXPECT_EQ(pieces.ends, whole.ends);
+      for (std::size_t capacity : {std::size_t{1}, std::size_t{2}, std::size_t{7}, std::size_t{64}, std::size_t{1000}}) {
+        SCOPED_TRACE(std::string(entry.name) + " entry " + std::to_string(static_cast<int>(lines_entry)) +
+                     " capacity " + std::to_string(capacity));
+        Lines pieces;
+        std::size_t offset = 0;
+        while (offset < text.size()) {
+          const Lines piece = lines_of(lines_entry, entry.scheme, text.substr(offset), capacity);
+          ASSERT_GT(piece.ends.size(), 0U);
+          ASSERT_LE(piece.ends.size(), capacity);
+          pieces.outcomes.insert(pieces.outcomes.end(), piece.outcomes.begin(), piece.outcomes.end());
+          pieces.checks.insert(pieces.checks.end(), piece.checks.begin(), piece.checks.end());
+          for (std::size_t end : piece.ends) pieces.ends.push_back(offset + end);
+          offset += piece.bytes;
         }
+        EXPECT_EQ(pieces.outcomes, whole.outcomes);
+        EXPECT_EQ(pieces.checks, whole.checks);
+        EXPECT_EQ(pieces.ends, whole.ends);
       }
     }
   }
@@ -265,10 +312,11 @@ TEST(BatchKernel, StopsAtCapacityAndResumesWhereItStopped) {
 
 // The line count is the newlines and a last line without one, on texts long enough for the
 // vector paths' byte counters to be added up several times, and on every short tail.
-TEST(BatchKernel, CountsTheLinesOfAnyText) {
+TEST_F(BatchKernel, CountsTheLinesOfAnyText) {
   std::mt19937 random(17);
   std::vector<std::string> texts = {"", "\n", "\n\n", "a", "a\n", "a\nb", std::string(20000, '\n'),
-                                    std::string(255 * 32 + 1, '\n'), std::string(255 * 64 - 1, 'x') + "\n"};
+                                    std::string(255 * 32 + 1, '\n'), std::string(255 * 64 - 1, 'x') + "\n",
+                                    std::string(64 * 40, '\n') + "x"};
   for (std::size_t size = 0; size < 140; ++size) {
     std::string text(size, 'x');
     for (char& byte : text) byte = random() % 3 == 0 ? '\n' : static_cast<char>(random());
@@ -279,22 +327,14 @@ TEST(BatchKernel, CountsTheLinesOfAnyText) {
     for (char& byte : text) byte = random() % (1 + round) == 0 ? '\n' : static_cast<char>(random());
     texts.push_back(text);
   }
-  for (const std::string& text : texts) {
-    const auto newlines = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
-    const std::size_t lines = newlines + (!text.empty() && text.back() != '\n' ? 1 : 0);
-    const ExactText exact(text);
-    for (Path path : keyline::batch::all_paths) {
-      if (!keyline::batch::is_supported(path)) continue;
-      EXPECT_EQ(keyline::batch::functions_of(path).count_lines(exact.view()), lines)
-          << keyline::batch::path_name(path) << " size " << text.size();
-    }
-  }
+  for (const std::string& text : texts)
+    EXPECT_EQ(keyline::count_lines(ExactText(text).view()), expected_line_count(text)) << "size " << text.size();
 }
 
 // A long text of passing lines of 1 to 16 bytes is counted whole; one line anywhere in it
 // that does not pass, or that trailing spaces make longer than a keyline field, empties
 // the answer.
-TEST(BatchKernel, CountsLinesOnlyWhenAllPass) {
+TEST_F(BatchKernel, CountsLinesOnlyWhenAllPass) {
   for (const keyline::SchemeNames& entry : keyline::schemes) {
     const std::string passing = passing_lines(entry.scheme, 700);
     std::vector<std::size_t> starts{0};
@@ -310,26 +350,21 @@ TEST(BatchKernel, CountsLinesOnlyWhenAllPass) {
                                    wrong_check,
                                    " " + keyline16.substr(1),   // a leading space
                                    keyline16 + keyline16};
-    for (Path path : keyline::batch::all_paths) {
-      if (!keyline::batch::is_supported(path)) continue;
-      SCOPED_TRACE(std::string(keyline::batch::path_name(path)) + " " + std::string(entry.name));
-      const keyline::batch::PathFunctions& functions = keyline::batch::functions_of(path);
-      for (const std::string& text : {passing, passing.substr(0, passing.size() - 1), std::string()})
-        EXPECT_EQ(functions.count_lines_if_all_pass(entry.scheme, ExactText(text).view()),
-                  functions.count_lines(ExactText(text).view()));
-      for (std::size_t line : {std::size_t{0}, std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{255},
-                               std::size_t{256}, std::size_t{257}, std::size_t{698}, std::size_t{699}}) {
-        for (const std::string& bad : failing) {
-          const std::size_t end = passing.find('\n', starts[line]);
-          const std::string text = passing.substr(0, starts[line]) + bad + passing.substr(end);
-          SCOPED_TRACE("line " + std::to_string(line) + " \"" + bad + "\"");
-          EXPECT_EQ(functions.count_lines_if_all_pass(entry.scheme, ExactText(text).view()), std::nullopt);
-          // The same as the last line, without its newline.
-          if (line == 699) {
-            EXPECT_EQ(functions.count_lines_if_all_pass(entry.scheme,
-                                                        ExactText(text.substr(0, text.size() - 1)).view()),
-                      bad.empty() ? std::optional<std::size_t>(699) : std::nullopt);
-          }
+    SCOPED_TRACE(std::string(entry.name));
+    for (const std::string& text : {passing, passing.substr(0, passing.size() - 1), std::string()})
+      EXPECT_EQ(keyline::count_lines_if_all_pass(entry.scheme, ExactText(text).view()), expected_line_count(text));
+    for (std::size_t line : {std::size_t{0}, std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{4},
+                             std::size_t{5}, std::size_t{255}, std::size_t{256}, std::size_t{257}, std::size_t{698},
+                             std::size_t{699}}) {
+      for (const std::string& bad : failing) {
+        const std::size_t end = passing.find('\n', starts[line]);
+        const std::string text = passing.substr(0, starts[line]) + bad + passing.substr(end);
+        SCOPED_TRACE("line " + std::to_string(line) + " \"" + bad + "\"");
+        EXPECT_EQ(keyline::count_lines_if_all_pass(entry.scheme, ExactText(text).view()), std::nullopt);
+        // The same as the last line, without its newline.
+        if (line == 699) {
+          EXPECT_EQ(keyline::count_lines_if_all_pass(entry.scheme, ExactText(text.substr(0, text.size() - 1)).view()),
+                    bad.empty() ? std::optional<std::size_t>(699) : std::nullopt);
         }
       }
     }
@@ -338,7 +373,7 @@ TEST(BatchKernel, CountsLinesOnlyWhenAllPass) {
 
 // The public entry points take the chosen path; an empty text and a zero capacity give
 // nothing, and a text of newlines gives one blank line each.
-TEST(BatchKernel, PublicEntryPoints) {
+TEST_F(BatchKernel, PublicEntryPoints) {
   Outcome outcomes[4];
   std::size_t ends[4];
   char checks[4];
