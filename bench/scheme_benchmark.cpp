@@ -1,6 +1,7 @@
 // Nanoseconds per 16-character keyline for each scheme, verified through the library's
 // public entry points, and per 15-character data part for the check character alone; and
-// per line for each batch entry through each path.
+// per line for each batch entry through each path of the table of paths, side by side in
+// one run, and through the public call, which takes the chosen path (its label).
 
 #include <benchmark/benchmark.h>
 
@@ -67,8 +68,10 @@ std::string lines_of(const std::array<Sample, sample_count>& samples, std::size_
   return text;
 }
 
-bool skipped(benchmark::State& state, keyline::batch::Path path) {
-  if (keyline::batch::is_supported(path)) return false;
+using keyline::batch::Path;
+
+bool skipped(benchmark::State& state, const Path& path) {
+  if (path.supported()) return false;
   state.SkipWithError("not supported on this processor");
   return true;
 }
@@ -78,12 +81,12 @@ void per_line(benchmark::State& state) {
 }
 
 // Outcomes only, or with the check characters a report of failed lines shows.
-void verify_lines(benchmark::State& state, keyline::Scheme scheme, keyline::batch::Path path, bool with_checks) {
+void verify_lines(benchmark::State& state, keyline::Scheme scheme, const Path& path, bool with_checks) {
   if (skipped(state, path)) return;
   const std::string text = lines_of(make_samples(scheme));
   std::array<keyline::Outcome, sample_count> outcomes{};
   std::array<char, sample_count> checks{};
-  const keyline::batch::PathFunctions& functions = keyline::batch::functions_of(path);
+  const keyline::batch::PathFunctions& functions = *path.functions;
   for (auto _ : state) {
     benchmark::DoNotOptimize(functions.verify_lines(scheme, text, outcomes.data(), with_checks ? checks.data() : nullptr,
                                                     nullptr, outcomes.size()));
@@ -93,11 +96,11 @@ void verify_lines(benchmark::State& state, keyline::Scheme scheme, keyline::batc
 }
 
 // Lines of 15-character data parts.
-void check_characters_of_lines(benchmark::State& state, keyline::Scheme scheme, keyline::batch::Path path) {
+void check_characters_of_lines(benchmark::State& state, keyline::Scheme scheme, const Path& path) {
   if (skipped(state, path)) return;
   const std::string text = lines_of(make_samples(scheme), keyline::data_part_width);
   std::array<char, sample_count> checks{};
-  const keyline::batch::PathFunctions& functions = keyline::batch::functions_of(path);
+  const keyline::batch::PathFunctions& functions = *path.functions;
   for (auto _ : state) {
     benchmark::DoNotOptimize(functions.check_characters_of_lines(scheme, text, checks.data(), nullptr, checks.size()));
     benchmark::ClobberMemory();
@@ -105,24 +108,36 @@ void check_characters_of_lines(benchmark::State& state, keyline::Scheme scheme, 
   per_line(state);
 }
 
-void count_lines(benchmark::State& state, keyline::batch::Path path) {
+void count_lines(benchmark::State& state, const Path& path) {
   if (skipped(state, path)) return;
   const std::string text = lines_of(make_samples(keyline::Scheme::mod10_standard));
-  const keyline::batch::PathFunctions& functions = keyline::batch::functions_of(path);
+  const keyline::batch::PathFunctions& functions = *path.functions;
   for (auto _ : state) benchmark::DoNotOptimize(functions.count_lines(text));
   per_line(state);
 }
 
 // Every line passes, so all of them are looked at.
-void count_lines_if_all_pass(benchmark::State& state, keyline::Scheme scheme, keyline::batch::Path path) {
+void count_lines_if_all_pass(benchmark::State& state, keyline::Scheme scheme, const Path& path) {
   if (skipped(state, path)) return;
   const std::string text = lines_of(make_samples(scheme, Checks::all_right));
-  const keyline::batch::PathFunctions& functions = keyline::batch::functions_of(path);
+  const keyline::batch::PathFunctions& functions = *path.functions;
   if (functions.count_lines_if_all_pass(scheme, text) != sample_count) {
     state.SkipWithError("the sample lines do not all pass");
     return;
   }
   for (auto _ : state) benchmark::DoNotOptimize(functions.count_lines_if_all_pass(scheme, text));
+  per_line(state);
+}
+
+// The public call, through the path the library chose.
+void verify_lines_public(benchmark::State& state, keyline::Scheme scheme) {
+  const std::string text = lines_of(make_samples(scheme));
+  std::array<keyline::Outcome, sample_count> outcomes{};
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(keyline::verify_lines(scheme, text, outcomes.data(), nullptr, outcomes.size()));
+    benchmark::ClobberMemory();
+  }
+  state.SetLabel(std::string(keyline::batch_path_name()));
   per_line(state);
 }
 
@@ -132,8 +147,9 @@ const bool registered = [] {
     const std::string name(entry.name);
     benchmark::RegisterBenchmark(("verify_keyline/" + name).c_str(), verify_keyline, entry.scheme);
     benchmark::RegisterBenchmark(("compute_check_character/" + name).c_str(), compute_check_character, entry.scheme);
-    for (keyline::batch::Path path : keyline::batch::all_paths) {
-      const std::string on = name + "/" + std::string(keyline::batch::path_name(path));
+    benchmark::RegisterBenchmark(("verify_lines/" + name + "/public").c_str(), verify_lines_public, entry.scheme);
+    for (const Path& path : keyline::batch::paths()) {
+      const std::string on = name + "/" + std::string(path.name);
       benchmark::RegisterBenchmark(("verify_lines/" + on).c_str(), verify_lines, entry.scheme, path, false);
       benchmark::RegisterBenchmark(("verify_lines_with_checks/" + on).c_str(), verify_lines, entry.scheme, path, true);
       benchmark::RegisterBenchmark(("check_characters_of_lines/" + on).c_str(), check_characters_of_lines, entry.scheme,
@@ -143,9 +159,8 @@ const bool registered = [] {
     }
   }
   // The line count needs no scheme.
-  for (keyline::batch::Path path : keyline::batch::all_paths)
-    benchmark::RegisterBenchmark(("count_lines/" + std::string(keyline::batch::path_name(path))).c_str(), count_lines,
-                                 path);
+  for (const Path& path : keyline::batch::paths())
+    benchmark::RegisterBenchmark(("count_lines/" + std::string(path.name)).c_str(), count_lines, path);
   return true;
 }();
 

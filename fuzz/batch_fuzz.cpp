@@ -44,12 +44,11 @@ bool same(const T* a, const T* b, std::size_t count) {
 }
 
 void check_scheme(keyline::Scheme scheme, std::string_view text, std::size_t capacity) {
-  using keyline::batch::Path;
   static Lines scalar;
   static Lines vector;
   static keyline::Outcome outcomes_only[most_lines];
   static std::size_t ends_only[most_lines];
-  const keyline::batch::PathFunctions& reference = keyline::batch::functions_of(Path::scalar);
+  const keyline::batch::PathFunctions& reference = keyline::batch::scalar::functions;
   take_lines(reference, scheme, text, capacity, scalar);
   FUZZ_CHECK(scalar.data_parts.lines == scalar.verified.lines && scalar.data_parts.bytes == scalar.verified.bytes);
   FUZZ_CHECK(same(scalar.data_part_ends, scalar.ends, scalar.verified.lines));
@@ -65,9 +64,9 @@ void check_scheme(keyline::Scheme scheme, std::string_view text, std::size_t cap
   FUZZ_CHECK(reference.count_lines(text) == line_count);
   const std::optional<std::size_t> all_pass = reference.count_lines_if_all_pass(scheme, text);
 
-  for (Path path : keyline::batch::all_paths) {
-    if (path == Path::scalar || !keyline::batch::is_supported(path)) continue;
-    const keyline::batch::PathFunctions& functions = keyline::batch::functions_of(path);
+  for (const keyline::batch::Path& path : keyline::batch::paths()) {
+    if (path.functions == &reference || !path.supported()) continue;
+    const keyline::batch::PathFunctions& functions = *path.functions;
     take_lines(functions, scheme, text, capacity, vector);
     const std::size_t lines = scalar.verified.lines;
     FUZZ_CHECK(vector.verified.lines == lines && vector.verified.bytes == scalar.verified.bytes);

@@ -21,20 +21,17 @@ constexpr Path path_table[] = {
     {"scalar", scalar::supported, &scalar::functions},
 };
 
-// The value of KEYLINE_BATCH_PATH as it may be shown: bytes outside printable ASCII as
-// \xHH, and cut after 40 of them.
+// The value of KEYLINE_BATCH_PATH as it may be shown on a terminal: a backslash doubled,
+// and bytes outside printable ASCII as \xHH.
 void show_value(const char* value) noexcept {
-  std::size_t shown = 0;
-  for (const char* at = value; *at != '\0'; ++at, ++shown) {
-    if (shown == 40) {
-      std::fputs("...", stderr);
-      return;
-    }
+  for (const char* at = value; *at != '\0'; ++at) {
     const auto byte = static_cast<unsigned char>(*at);
-    if (byte >= 0x20 && byte < 0x7F)
+    if (byte == '\\')
+      std::fputs("\\\\", stderr);
+    else if (byte >= 0x20 && byte < 0x7F)
       std::fputc(byte, stderr);
     else
-      std::fprintf(stderr, "\\x%02X", static_cast<unsigned>(byte));
+      std::fprintf(stderr, "\\x%02x", static_cast<unsigned>(byte));
   }
 }
 
@@ -51,20 +48,11 @@ const Path& path_to_take() noexcept {
   }
   const char* named = std::getenv("KEYLINE_BATCH_PATH");
   if (named == nullptr || *named == '\0') return *best;
-  for (const Path& path : path_table) {
-    if (path.name != named) continue;
-    if (path.supported()) return path;
-    std::fputs("keyline: KEYLINE_BATCH_PATH=", stderr);
-    show_value(named);
-    std::fprintf(stderr, ": this processor cannot take that path; taking %.*s\n", static_cast<int>(best->name.size()),
-                 best->name.data());
-    return *best;
-  }
-  std::fputs("keyline: KEYLINE_BATCH_PATH=", stderr);
+  for (const Path& path : path_table)
+    if (path.name == named && path.supported()) return path;
+  std::fputs("keyline: KEYLINE_BATCH_PATH: no such path of the batch kernel on this processor: ", stderr);
   show_value(named);
-  std::fputs(": no such path (there are", stderr);
-  for (const Path& path : path_table) std::fprintf(stderr, " %.*s", static_cast<int>(path.name.size()), path.name.data());
-  std::fprintf(stderr, "); taking %.*s\n", static_cast<int>(best->name.size()), best->name.data());
+  std::fprintf(stderr, " (the %.*s path is taken)\n", static_cast<int>(best->name.size()), best->name.data());
   return *best;
 }
 

@@ -104,7 +104,7 @@ TEST(KeylineCheckManners, DebugNamesThePathAndTheThreads) {
       {{"--debug", "-j1"}, {},
        "keyline-check: using the " + taken + " path of the batch kernel and the main thread alone\n"},
       {{"-j1"}, {"KEYLINE_BATCH_PATH=neon"},
-       "keyline-check: KEYLINE_BATCH_PATH: no such path of the batch kernel on this processor: neon (the " + taken +
+       "keyline: KEYLINE_BATCH_PATH: no such path of the batch kernel on this processor: neon (the " + taken +
            " path is taken)\n"},
       {{}, {}, ""},
   };

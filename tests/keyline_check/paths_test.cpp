@@ -32,6 +32,15 @@ std::string mixed_lines(std::size_t bytes) {
   return text;
 }
 
+// What the tool wrote to standard error, without the library's note that the processor
+// cannot take a path named in KEYLINE_BATCH_PATH.
+std::string without_path_note(const std::string& err) {
+  std::string kept;
+  for (const std::string& line : lines_of(err))
+    if (line.rfind("keyline: KEYLINE_BATCH_PATH: ", 0) != 0) kept += line + "\n";
+  return kept;
+}
+
 TEST(KeylineCheckPaths, EveryThreadCountSourceAndKernelPathGivesTheSameBytes) {
   Scratch scratch;
   scratch.file("mixed", mixed_lines(std::size_t{3} << 20));
@@ -45,7 +54,7 @@ TEST(KeylineCheckPaths, EveryThreadCountSourceAndKernelPathGivesTheSameBytes) {
       "-j 1 - < \"$SCRATCH/mixed\"",
   };
   const std::string pipes[] = {"-j 1", "-j 2", "-j 5"};
-  const std::string kernel_paths[] = {"scalar", "sse4.2", "avx2"};
+  const std::string kernel_paths[] = {"scalar", "sse4.2", "avx2", "avx512"};
   for (const std::string& mode : modes) {
     SCOPED_TRACE(mode);
     const auto status = [](const std::string& command) { return command + "; echo \"status $?\" >&2"; };
@@ -60,8 +69,34 @@ TEST(KeylineCheckPaths, EveryThreadCountSourceAndKernelPathGivesTheSameBytes) {
       SCOPED_TRACE(command);
       const auto run = scratch.shell(status(command));
       EXPECT_TRUE(same_report(run.out, reference.out));
-      EXPECT_EQ(run.err, reference.err);
+      EXPECT_EQ(without_path_note(run.err), reference.err);
     }
+  }
+}
+
+// A value of KEYLINE_BATCH_PATH that names no path, or a path the processor cannot take,
+// is named once on standard error, however many threads check, and the best path is
+// taken: the report is the same.
+TEST(KeylineCheckPaths, AnUnknownKernelPathIsNamedOnceAndTheBestTaken) {
+  Scratch scratch;
+  scratch.file("mixed", mixed_lines(std::size_t{3} << 20));
+  const auto reference = scratch.shell("\"$TOOL\" -s mod21 \"$SCRATCH/mixed\"");
+  const struct {
+    std::string value;
+    std::string note;
+  } cases[] = {
+      {"avx1024", "no such path of the batch kernel on this processor: avx1024 (the "},
+      {"AVX2", "no such path of the batch kernel on this processor: AVX2 (the "},
+      {"\"$(printf 'avx\\033[2J')\"", "no such path of the batch kernel on this processor: avx\\x1b[2J (the "},
+  };
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.value);
+    const auto run = scratch.shell("KEYLINE_BATCH_PATH=" + each.value + " \"$TOOL\" -j 4 -s mod21 --debug \"$SCRATCH/mixed\"");
+    EXPECT_EQ(run.status, reference.status);
+    EXPECT_TRUE(same_report(run.out, reference.out));
+    EXPECT_EQ(batch_test::count_of(run.err, "KEYLINE_BATCH_PATH"), 1U) << run.err;
+    EXPECT_NE(run.err.find(each.note), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find('\033'), std::string::npos);
   }
 }
 

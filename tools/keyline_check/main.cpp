@@ -76,17 +76,10 @@ bool name_problem(OutputBuffer& out, OutputBuffer& messages, std::string_view na
   return true;
 }
 
-// What the run uses, on standard error: with --debug, and wherever the batch kernel's path
-// that KEYLINE_BATCH_PATH asks for is not the one taken.
+// What the run uses, on standard error, with --debug. A batch kernel's path that
+// KEYLINE_BATCH_PATH asks for in vain the library names itself, on choosing the path.
 void say_what_is_used(const Options& options, std::size_t workers, OutputBuffer& messages) {
   const std::string_view path = keyline::batch_path_name();
-  if (const char* asked = std::getenv("KEYLINE_BATCH_PATH"); asked != nullptr && path != asked) {
-    messages.put("keyline-check: KEYLINE_BATCH_PATH: no such path of the batch kernel on this processor: ");
-    put_text_escaped(messages, asked);
-    messages.put(" (the ");
-    messages.put(path);
-    messages.put(" path is taken)\n");
-  }
   if (!options.debug) return;
   messages.put("keyline-check: using the ");
   messages.put(path);
