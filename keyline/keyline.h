@@ -1,3 +1,6 @@
+#if __cplusplus < 201703L
+#error "keyline/keyline.h needs C++17 or later: compile with -std=c++17 or a later standard"
+#endif
 #pragma once
 // Check characters of keylines, the coded lines printed on payment slips: a keyline is its
 // data part (at most 15 characters) followed by the check character, and trailing spaces
