@@ -1,8 +1,13 @@
 # Builds the keyline library on its own, static or shared, installs it into a staging
 # prefix, and builds and runs a program of another project against it twice: through
-# find_package(keyline) and through pkg-config. Needs no network.
+# find_package(keyline) and through pkg-config. A shared library must export exactly the
+# header's functions; keyline.pc must be relative to itself under the staging prefix and
+# hold plain paths under /usr and /usr/local. Needs no network.
 #   cmake -DPROJECT_ROOT=... -DSTAGING=... -DSOURCE=... -DGENERATOR=... -DCXX=...
 #         -DSHARED=ON|OFF -DSANITIZERS=ON|OFF [-DLINK_FLAGS=...] -P package_consumers.cmake
+cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/../install/public_api.cmake)
+
 function(run_step what)
   execute_process(COMMAND ${ARGN} RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
   if(NOT result EQUAL 0)
@@ -20,26 +25,22 @@ run_step("build the library" ${CMAKE_COMMAND} --build ${STAGING}/library --targe
 run_step("install" ${CMAKE_COMMAND} --install ${STAGING}/library --component keyline_development --prefix ${prefix})
 
 if(SHARED)
+  # libkeyline.so.1 belongs to the runtime component, with the programs, which this build
+  # leaves out; the library's folder installs its own part of it.
+  run_step("install the library's runtime part"
+           ${CMAKE_COMMAND} --install ${STAGING}/library/keyline --component keyline_runtime --prefix ${prefix})
   file(GLOB versioned ${prefix}/lib/libkeyline.so.*.*)
   if(NOT versioned OR NOT EXISTS ${prefix}/lib/libkeyline.so.1)
     message(FATAL_ERROR "no libkeyline.so.1 with its version in ${prefix}/lib")
   endif()
-  # What the shared library defines for others: the keyline functions and nothing else.
-  run_step("list exported symbols" nm -DC --defined-only ${prefix}/lib/libkeyline.so.1)
-  string(REPLACE "\n" ";" symbols "${step_output}")
-  set(keyline_symbols 0)
-  foreach(symbol IN LISTS symbols)
-    if(symbol STREQUAL "")
-      continue()
-    endif()
-    if(NOT symbol MATCHES " keyline::")
-      message(FATAL_ERROR "libkeyline.so exports more than keyline::\n${step_output}")
-    endif()
-    math(EXPR keyline_symbols "${keyline_symbols} + 1")
-  endforeach()
-  if(keyline_symbols EQUAL 0)
-    message(FATAL_ERROR "libkeyline.so exports nothing")
-  endif()
+  # What the shared library defines for others: the functions of the header, nothing else.
+  keyline_check_exports(${prefix}/lib/libkeyline.so.1 ${PROJECT_ROOT}/keyline/keyline.h)
+endif()
+
+# Under a staging prefix, keyline.pc is relative to its own place.
+file(READ ${prefix}/lib/pkgconfig/keyline.pc pc)
+if(NOT pc MATCHES "(^|\n)prefix=\\$\\{pcfiledir\\}/\\.\\./\\.\\.\n")
+  message(FATAL_ERROR "keyline.pc under ${prefix} is not relative to itself:\n${pc}")
 endif()
 
 run_step("configure the CMake consumer" ${CMAKE_COMMAND} -S ${SOURCE} -B ${STAGING}/cmake-consumer -G ${GENERATOR}
@@ -56,3 +57,27 @@ run_step("build the pkg-config consumer" ${CXX} -std=c++17 ${SOURCE}/main.cpp ${
          -o ${STAGING}/pkg-config-consumer)
 set(ENV{LD_LIBRARY_PATH} ${prefix}/lib)
 run_step("run the pkg-config consumer" ${STAGING}/pkg-config-consumer)
+
+# Installed under the system's prefixes (into DESTDIR, as a package is built), keyline.pc
+# holds plain paths, so that pkg-config leaves out the system's own folders.
+foreach(system_prefix IN ITEMS /usr /usr/local)
+  set(destdir ${STAGING}/destdir${system_prefix})
+  set(ENV{DESTDIR} ${destdir})
+  run_step("install under ${system_prefix}"
+           ${CMAKE_COMMAND} --install ${STAGING}/library --component keyline_development --prefix ${system_prefix})
+  unset(ENV{DESTDIR})
+  set(pc_file ${destdir}${system_prefix}/lib/pkgconfig/keyline.pc)
+  file(READ ${pc_file} pc)
+  if(NOT pc MATCHES "(^|\n)prefix=${system_prefix}\n" OR pc MATCHES "pcfiledir")
+    message(FATAL_ERROR "${pc_file} does not hold plain paths under ${system_prefix}:\n${pc}")
+  endif()
+endforeach()
+set(ENV{PKG_CONFIG_PATH} ${STAGING}/destdir/usr/usr/lib/pkgconfig)
+run_step("pkg-config --cflags under /usr" pkg-config --cflags keyline)
+string(STRIP "${step_output}" cflags)
+run_step("pkg-config --libs under /usr" pkg-config --libs keyline)
+string(STRIP "${step_output}" libs)
+if(NOT cflags STREQUAL "" OR NOT libs STREQUAL "-lkeyline")
+  message(FATAL_ERROR "pkg-config under /usr gives --cflags \"${cflags}\" and --libs \"${libs}\", "
+                      "not \"\" and \"-lkeyline\"")
+endif()
