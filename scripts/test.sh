@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test twice, each build in a folder
-# of its own so that no setting leaks from one to the other: with warnings as errors
-# (build-ci/), and under AddressSanitizer and UndefinedBehaviorSanitizer
-# (build-sanitizers/). Then runs each fuzz target briefly (build-fuzz/). Every part runs
-# even when one before it failed; the last line says what passed and what did not.
+# of its own so that no setting leaks from one to the other: with warnings as errors and
+# the keyline library shared (build-ci/), and under AddressSanitizer and
+# UndefinedBehaviorSanitizer with it static (build-sanitizers/). Then runs each fuzz
+# target briefly (build-fuzz/). Every part runs even when one before it failed; the last
+# lines count the tests that passed and failed, a build that did not compile as one
+# failure, and say what passed and what did not.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/dependencies.sh
@@ -19,7 +21,9 @@ trap 'rm -rf "$work"' EXIT
 for preset in ci sanitizers; do
   echo "== $preset: configuring and building in build-$preset/"
   if ! cmake --preset "$preset" || ! cmake --build --preset "$preset"; then
+    # A build that does not compile is one failure in the count, its tests unknown.
     failed+=("the $preset build")
+    tests_failed=$((tests_failed + 1))
     continue
   fi
   echo "== $preset: tests"
@@ -28,6 +32,7 @@ for preset in ci sanitizers; do
   summary="$(grep -E '^[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$work/$preset.log" | tail -n 1)"
   if [ -z "$summary" ]; then
     failed+=("the $preset tests (none ran)")
+    tests_failed=$((tests_failed + 1))
     continue
   fi
   total="$(sed -E 's/.* out of ([0-9]+).*/\1/' <<<"$summary")"
