@@ -30,7 +30,7 @@ LinesVerified each_line(std::string_view text, std::size_t* line_ends, std::size
 }
 
 LinesVerified verify_lines(Scheme scheme, std::string_view text, Outcome* outcomes, char* check_characters,
-                                  std::size_t* line_ends, std::size_t capacity) noexcept {
+                           std::size_t* line_ends, std::size_t capacity) noexcept {
   return each_line(text, line_ends, capacity, [&](std::size_t i, std::string_view line) {
     const Verification verification = verify(scheme, line);
     outcomes[i] = verification.outcome;
@@ -38,13 +38,12 @@ LinesVerified verify_lines(Scheme scheme, std::string_view text, Outcome* outcom
   });
 }
 
-void verify_keylines(Scheme scheme, const std::string_view* keylines, std::size_t count,
-                            Outcome* outcomes) noexcept {
+void verify_keylines(Scheme scheme, const std::string_view* keylines, std::size_t count, Outcome* outcomes) noexcept {
   for (std::size_t i = 0; i < count; ++i) outcomes[i] = verify(scheme, keylines[i]).outcome;
 }
 
 LinesVerified check_characters_of_lines(Scheme scheme, std::string_view text, char* check_characters,
-                                               std::size_t* line_ends, std::size_t capacity) noexcept {
+                                        std::size_t* line_ends, std::size_t capacity) noexcept {
   return each_line(text, line_ends, capacity, [&](std::size_t i, std::string_view line) {
     check_characters[i] = check_character(scheme, line).value_or('\0');
   });

@@ -43,7 +43,9 @@ struct FourLines {
     const __m256i high = _mm256_inserti128_si256(_mm256_castsi128_si256(part(c)), part(d), 1);
     return _mm512_inserti64x4(_mm512_castsi256_si512(low), high, 1);
   }
-  KEYLINE_AVX512_FUNCTION static Vector load(const char* const (&at)[lines]) { return four(at[0], at[1], at[2], at[3]); }
+  KEYLINE_AVX512_FUNCTION static Vector load(const char* const (&at)[lines]) {
+    return four(at[0], at[1], at[2], at[3]);
+  }
   KEYLINE_AVX512_FUNCTION static Vector slide(const std::uint8_t* table, const unsigned (&shift)[lines]) {
     return four(table + 16 - shift[0], table + 16 - shift[1], table + 16 - shift[2], table + 16 - shift[3]);
   }
@@ -56,7 +58,9 @@ struct FourLines {
   KEYLINE_AVX512_FUNCTION static Vector high_nibbles(Vector a) {
     return _mm512_and_si512(_mm512_srli_epi16(a, 4), splat(0x0F));
   }
-  KEYLINE_AVX512_FUNCTION static Vector shuffle(Vector table, Vector index) { return _mm512_shuffle_epi8(table, index); }
+  KEYLINE_AVX512_FUNCTION static Vector shuffle(Vector table, Vector index) {
+    return _mm512_shuffle_epi8(table, index);
+  }
   KEYLINE_AVX512_FUNCTION static Vector blend(Vector a, Vector b, Vector take_b) {
     return _mm512_mask_blend_epi8(_mm512_movepi8_mask(take_b), a, b);
   }
@@ -72,12 +76,16 @@ struct FourLines {
   }
   // The first 32-bit lane of each quarter.
   KEYLINE_AVX512_FUNCTION static std::array<std::uint32_t, lines> quarters_of(Vector sums) {
-    const __m128i firsts = _mm512_castsi512_si128(_mm512_permutexvar_epi32(_mm512_setr_epi32(0, 4, 8, 12, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0), sums));
+    const __m512i first_lanes = _mm512_setr_epi32(0, 4, 8, 12, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+    const __m128i firsts = _mm512_castsi512_si128(_mm512_permutexvar_epi32(first_lanes, sums));
     std::array<std::uint32_t, lines> values;
     _mm_storeu_si128(reinterpret_cast<__m128i*>(values.data()), firsts);
     return values;
   }
-  KEYLINE_AVX512_FUNCTION static Vector swapped_pairs(Vector a) { return _mm512_shuffle_epi32(a, static_cast<_MM_PERM_ENUM>(0x4E)); }
+  // The two 64-bit halves of each quarter swapped.
+  KEYLINE_AVX512_FUNCTION static Vector swapped_pairs(Vector a) {
+    return _mm512_shuffle_epi32(a, static_cast<_MM_PERM_ENUM>(0x4E));
+  }
   KEYLINE_AVX512_FUNCTION static std::array<std::uint32_t, lines> byte_sums(Vector bytes) {
     const __m512i eighths = _mm512_sad_epu8(bytes, _mm512_setzero_si512());
     return quarters_of(_mm512_add_epi64(eighths, swapped_pairs(eighths)));

@@ -91,7 +91,8 @@ TEST(KeylineCheckPaths, AnUnknownKernelPathIsNamedOnceAndTheBestTaken) {
   };
   for (const auto& each : cases) {
     SCOPED_TRACE(each.value);
-    const auto run = scratch.shell("KEYLINE_BATCH_PATH=" + each.value + " \"$TOOL\" -j 4 -s mod21 --debug \"$SCRATCH/mixed\"");
+    const auto run =
+        scratch.shell("KEYLINE_BATCH_PATH=" + each.value + " \"$TOOL\" -j 4 -s mod21 --debug \"$SCRATCH/mixed\"");
     EXPECT_EQ(run.status, reference.status);
     EXPECT_TRUE(same_report(run.out, reference.out));
     EXPECT_EQ(batch_test::count_of(run.err, "KEYLINE_BATCH_PATH"), 1U) << run.err;
