@@ -1,9 +1,9 @@
 #pragma once
 // What each byte adds to a scheme's weighted sum at each position, worked out from the
 // scheme's data when compiling. With it a character costs one load and one addition,
-// where the arithmetic tests, translates, multiplies and adds digits: for a 15-character
-// data part the scheme benchmark measured 10.6 ns against 25 ns. The tests hold the two
-// to the same answer for every byte at every position.
+// where the arithmetic tests, translates, multiplies and adds digits; the README's
+// "Measured speed" gives what that saves. The tests hold the two to the same answer for
+// every byte at every position.
 
 #include <array>
 #include <cstddef>

@@ -19,9 +19,9 @@ const standard::Table<InvalidCharactersTexts, 3> invalid_characters_texts{{{
     {"MOD 21 INVALID CHAR", "MOD 21 INVALID KEYLINE CHARACTERS"},
 }}};
 
-constexpr standard::Digit black = '0';
-constexpr standard::Digit green = '2';
-constexpr standard::Digit red = '4';
+constexpr standard::Digit black{'0'};
+constexpr standard::Digit green{'2'};
+constexpr standard::Digit red{'4'};
 
 std::size_t number_of(Scheme scheme) { return static_cast<std::size_t>(scheme) + 1; }
 

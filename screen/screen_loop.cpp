@@ -30,7 +30,7 @@ std::size_t slot(Scheme scheme) { return static_cast<std::size_t>(scheme); }
 
 // Only the low four bits of a colour digit name the colour.
 std::uint8_t colour_number(standard::Digit digit) {
-  return static_cast<std::uint8_t>(static_cast<unsigned char>(digit) & 0x0Fu);
+  return static_cast<std::uint8_t>(static_cast<unsigned char>(digit.character()) & 0x0Fu);
 }
 
 void start_up() {
@@ -131,6 +131,8 @@ void pause() {
   data.pause_record = "";
   console::display_screen(layout::pause_screen.items, bytes_of(data.pause_record));
   console::input_screen(layout::pause_screen.items, bytes_of(data.pause_record));
+  // What the field took and the console status are kept, and neither is examined: whichever
+  // key ended the entry, Escape too, the program only continues.
   data.working.pause_response = data.pause_record;
   console::read_status(data.working.console_status);
 }

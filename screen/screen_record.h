@@ -24,10 +24,11 @@ struct KeylineGroup {
   Text<19> status_message;  // not reset between passes
 };
 
-// Colour numbers held as digit characters; the low four bits of each are the colour.
+// Colour numbers held as digit characters; the low four bits of each are the colour. Each
+// is set before a status message is shown; until then "0", black.
 struct StatusColour {
-  standard::Digit foreground = ' ';
-  standard::Digit background = ' ';
+  standard::Digit foreground;
+  standard::Digit background;
 };
 
 inline constexpr std::string_view key_line_text =
@@ -44,14 +45,14 @@ struct WorkingStorage {
   StatusColour status_colour;
   Text<1> exit_flag{"N"};
   console::ConsoleStatus console_status;
-  Text<1> pause_response;
+  Text<1> pause_response;  // what the pause field took, kept but never examined
   Text<40> title_line_1;
   Text<40> title_line_2;
   Text<40> title_line_3;
   Text<9> run_day_name;
   Text<10> run_date{"  /  /"};
   Text<8> run_time{"  :  :"};
-  std::int32_t return_code = 0;
+  std::int32_t return_code = 0;  // the exit status after Escape; nothing changes it from 0
 };
 
 // The data record of the main screen: every item's data end to end, in item order.

@@ -1,5 +1,5 @@
 #pragma once
-// The kinds of working field: fixed-width text, digit text and tables indexed from 1.
+// The kinds of working field: fixed-width text, a single digit and tables indexed from 1.
 // All are small value types of fixed size; none allocates.
 
 #include <array>
@@ -71,8 +71,26 @@ class Text {
   std::array<char, Width> chars_{};
 };
 
-// A one-digit text field ("0" to "9"), such as a colour number.
-using Digit = char;
+// A one-character field that holds a decimal digit, "0" to "9", such as a colour number.
+// It starts as "0". It is built from a character literal only, so a character that is no
+// digit does not compile.
+class Digit {
+ public:
+  constexpr Digit() = default;
+  consteval explicit Digit(char digit) : digit_(digit) {
+    if (digit < '0' || digit > '9') a_digit_is_0_to_9();
+  }
+
+  constexpr char character() const { return digit_; }
+
+  friend constexpr bool operator==(Digit, Digit) = default;
+
+ private:
+  // Not constexpr: reaching it while compiling names the fault in the compiler's message.
+  static void a_digit_is_0_to_9() {}
+
+  char digit_ = '0';
+};
 
 // A table of fixed size whose entries are counted from 1; every index is checked.
 template <typename Entry, std::size_t Size>
@@ -82,14 +100,16 @@ class Table {
 
   constexpr const Entry& operator[](std::size_t index) const {
     check_subscript(index, Size);
-    return entries_[index - 1];
+    return entries[index - 1];
   }
   constexpr Entry& operator[](std::size_t index) {
     check_subscript(index, Size);
-    return entries_[index - 1];
+    return entries[index - 1];
   }
 
-  std::array<Entry, Size> entries_;
+  // Public so that a table is an aggregate, written as a braced list of its entries;
+  // reach an entry through operator[], which checks the index.
+  std::array<Entry, Size> entries;
 };
 
 }  // namespace standard

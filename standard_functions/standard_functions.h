@@ -1,8 +1,11 @@
 #pragma once
-// The small standard operations that the screen and the check-digit schemes share:
-// modulo and remainder of whole numbers, reversing a text, the clock, day numbers,
-// the character class test, and the rules for storing and writing computed numbers.
-// Moving a text into a fixed-width field is the assignment of standard::Text.
+// The small standard operations of the verification screen: modulo and remainder of whole
+// numbers, the clock, day numbers, and the rules for storing and writing computed numbers,
+// which give the run date, time and weekday it shows and the keyline lengths it writes as
+// two digits. Reversing a text and the character class test are defined here as well, though
+// nothing calls them yet. The check-digit schemes (keyline/) use none of these: they work
+// from tables of their own. Moving a text into a fixed-width field is the assignment of
+// standard::Text.
 
 #include <array>
 #include <cstddef>
@@ -25,14 +28,15 @@ constexpr std::uint32_t remainder(std::uint32_t a, std::uint32_t b) { return a -
 
 // Writes the text back to front into the first text.size() places of result and nothing
 // beyond them, so an empty text writes nothing. The two must not overlap. A result area
-// shorter than the text is a subscript out of range and stops the program.
+// shorter than the text is a subscript out of range and stops the program. Nothing calls it yet.
 constexpr void reverse(std::string_view text, std::span<char> result) {
   if (result.size() < text.size()) stop_with_run_time_error(subscript_out_of_range);
   const std::size_t length = text.size();
   for (std::size_t i = 0; i < length; ++i) result[i] = text[length - 1 - i];
 }
 
-// A set of byte values, built from the characters of a literal string.
+// A set of byte values, built from the characters of a literal string. Nothing uses it yet
+// but belongs_to_class.
 class CharacterSet {
  public:
   constexpr explicit CharacterSet(std::string_view members) {
@@ -46,7 +50,8 @@ class CharacterSet {
 };
 
 // The character class test: true when every character of the text is in the set,
-// so true for an empty text; it stops looking at the first character that is not.
+// so true for an empty text; it stops looking at the first character that is not. Nothing
+// calls it yet: the schemes tell keyline characters by their own tables.
 constexpr bool belongs_to_class(std::string_view text, const CharacterSet& set) {
   for (char c : text)
     if (!set.contains(c)) return false;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
 namespace {
 
 using standard::Text;
@@ -35,6 +37,21 @@ TEST(Text, PositionsCountFromOne) {
   EXPECT_EQ(text.at(3), 'c');
   text.set(2, 'X');
   EXPECT_EQ(text.view(), "aXc");
+}
+
+// True when a Digit can be built from the character while compiling.
+template <char C>
+concept digit_literal = requires { typename std::integral_constant<char, standard::Digit{C}.character()>; };
+
+TEST(Digit, TakesOnlyTheTenDigitsAndStartsAsZero) {
+  static_assert(digit_literal<'0'> && digit_literal<'5'> && digit_literal<'9'>);
+  // The characters on either side of the digits, a space (a blank field) and a letter.
+  static_assert(!digit_literal<'/'> && !digit_literal<':'> && !digit_literal<' '> && !digit_literal<'O'>);
+  static_assert(!digit_literal<'\0'> && !digit_literal<'\xB0'>);
+  EXPECT_EQ(standard::Digit{}.character(), '0');
+  EXPECT_EQ(standard::Digit{'7'}.character(), '7');
+  EXPECT_NE(standard::Digit{'2'}, standard::Digit{'4'});
+  static_assert(sizeof(standard::Digit) == 1, "a one-character field, like Text<1>");
 }
 
 TEST(SubscriptCheck, AnIndexOutsideItsTableStopsTheProgram) {
