@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstddef>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 
@@ -105,6 +106,11 @@ void follow_window_size() {
   if (held.lines != LINES || held.columns != COLS) resize_term(held.lines, held.columns);
 }
 
+// Sent after the library has given the terminal back, on a terminal without an
+// alternate screen: the clearing that leaves no keyline on the screen the shell takes up.
+char leaving_bytes[64]{};
+std::size_t leaving_length = 0;
+
 // What a crash does to give the terminal back. A fault that no input should cause would
 // otherwise leave the operator's terminal without echo, on the alternate screen, with
 // the cursor hidden. Everything the handler uses is made ready when the terminal is
@@ -124,17 +130,20 @@ CrashRestore crash;
 // overflowed.
 alignas(16) char crash_stack[64 * 1024];
 
-extern "C" void give_terminal_back_and_die(int signal_number) {
-  if (crash.modes_known) tcsetattr(STDIN_FILENO, TCSANOW, &crash.found_modes);
-  const char* rest = crash.bytes;
-  std::size_t left = crash.length;
-  while (left > 0) {
-    const ssize_t written = write(STDOUT_FILENO, rest, left);
+// Async-signal-safe: the crash handler writes through it too.
+void write_to_terminal(const char* bytes, std::size_t length) {
+  while (length > 0) {
+    const ssize_t written = write(STDOUT_FILENO, bytes, length);
     if (written < 0 && errno == EINTR) continue;
     if (written <= 0) break;
-    rest += written;
-    left -= static_cast<std::size_t>(written);
+    bytes += written;
+    length -= static_cast<std::size_t>(written);
   }
+}
+
+extern "C" void give_terminal_back_and_die(int signal_number) {
+  if (crash.modes_known) tcsetattr(STDIN_FILENO, TCSANOW, &crash.found_modes);
+  write_to_terminal(crash.bytes, crash.length);
   // Dying by the same signal with its default action: the parent sees the signal (the
   // shell's 128 + n), and a core dump is written where the system keeps them.
   struct sigaction default_action {};
@@ -263,12 +272,16 @@ Unusable open() {
   }
   termios found_modes{};
   const bool modes_known = tcgetattr(STDIN_FILENO, &found_modes) == 0;
-  // A window too large for the terminal library is not measured by it: it starts from
-  // the terminal description's size and is then given the largest size it can hold.
+  // The size is the window's own, as the terminal reports it: LINES and COLUMNS in the
+  // environment would otherwise outrank it. Where it reports none, the terminal
+  // description's size stands. A window too large for the terminal library is not
+  // measured by it: it starts from the description's size and is then given the
+  // largest size it can hold.
   const Size reported = reported_size();
   const Size held = size_the_library_can_hold(reported);
   const bool start_too_large = reported.lines > held.lines || reported.columns > held.columns;
-  if (start_too_large) use_env(FALSE);
+  use_env(FALSE);
+  use_tioctl(start_too_large ? FALSE : TRUE);
   open_wake_pipe();
   // Caught before the library starts, so that it never follows a window change itself.
   catch_signal(SIGWINCH);
@@ -280,6 +293,7 @@ Unusable open() {
   }
   set_term(session);
   catch_crashes(modes_known ? &found_modes : nullptr);
+  leaving_length = screen_clearing_sequence(leaving_bytes, sizeof leaving_bytes);
   window = {LINES, COLS};
   if (start_too_large) follow_window_size();
   make_colour_pairs();
@@ -305,6 +319,9 @@ Unusable open() {
 void close() {
   if (session == nullptr) return;
   endwin();
+  // After endwin, so that the screen is cleared in the terminal's own colours.
+  std::fflush(stdout);
+  write_to_terminal(leaving_bytes, leaving_length);
   stop_catching_crashes();
   delwin(keyboard);
   keyboard = nullptr;

@@ -17,4 +17,10 @@ TerminalType describe_terminal_type(const char* type);
 // out. Needs the terminal taken over (its description loaded).
 std::size_t terminal_restoring_sequences(char* buffer, std::size_t capacity);
 
+// The current terminal's sequence that clears its screen, where it has no alternate
+// screen (no rmcup): there the program's last picture, keylines typed included, would
+// otherwise stay for anyone to read after it ends. Nothing where it has one. Written
+// into `buffer` as above; needs the terminal taken over.
+std::size_t screen_clearing_sequence(char* buffer, std::size_t capacity);
+
 }  // namespace console::terminal

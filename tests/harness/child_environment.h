@@ -13,8 +13,9 @@ namespace harness {
 // Options::fake_time has the shape "YYYY-MM-DD HH:MM:SS".
 bool is_fake_time(std::string_view text);
 
-// `inherited` is "NAME=value" entries. LINES and COLUMNS are removed because
-// they override the pty's real size; TERM and LC_ALL come from `options`.
+// `inherited` is "NAME=value" entries. LINES and COLUMNS are removed, since a
+// program may take them for the pty's size; a test sets them for its program
+// through Options::extra_environment. TERM and LC_ALL come from `options`.
 // A fake time preloads `faketime_library` with a clock that starts at that
 // time when the program starts and then runs, leaving the monotonic clock
 // (timeouts, key delays) real. A prefix or a fake time puts a preloaded

@@ -28,6 +28,8 @@ TEST(ChildEnvironment, IsTheTestsOwnMadePredictable) {
       {"unset and extra entries, extra applied last", usual,
        {.extra_environment = {"TERM=vt100", "KEYLINE_PROBE=a=b"}, .unset_environment = {"HOME"}},
        {"TERM=vt100", "LC_ALL=C.UTF-8", "KEYLINE_PROBE=a=b"}},
+      {"size variables set again by extra entries", usual, {.extra_environment = {"LINES=24", "COLUMNS=80"}},
+       {"HOME=/root", "TERM=xterm-256color", "LC_ALL=C.UTF-8", "LINES=24", "COLUMNS=80"}},
       {"a prefix switches off the sanitizer's link-order check", {"ASAN_OPTIONS=detect_leaks=0"},
        {.locale = "", .prefix = {"faketime", "2012-03-07 09:05:03"}},
        {"ASAN_OPTIONS=detect_leaks=0:verify_asan_link_order=0", "TERM=xterm-256color"}},

@@ -6,6 +6,8 @@
 #include <csignal>
 #include <functional>
 #include <ostream>
+#include <string>
+#include <tuple>
 
 #include "tests/screen/screen_fixture.h"
 
@@ -62,21 +64,58 @@ TEST_P(WaysOut, RestoreTheTerminalAndEndWithTheirStatus) {
   EXPECT_TRUE(terminal().cursor_visible());
 }
 
+const WayOut ways_out[] = {
+    WayOut{"escape", [](harness::Terminal& program) { program.press(Key::escape); }, 0},
+    WayOut{"ctrl_c", [](harness::Terminal& program) { program.send_bytes("\x03"); }, 130},
+    WayOut{"ctrl_backslash", [](harness::Terminal& program) { program.send_bytes("\x1c"); }, 128 + SIGQUIT},
+    WayOut{"sigterm", [](harness::Terminal& program) { program.send_signal(SIGTERM); }, 128 + SIGTERM},
+    WayOut{"sighup", [](harness::Terminal& program) { program.send_signal(SIGHUP); }, 128 + SIGHUP},
+    WayOut{"ctrl_c_in_the_pause",
+           [](harness::Terminal& program) {
+             program.press(Key::enter);
+             program.wait_until([&] { return program.cursor() == std::pair{1, 1}; });
+             program.send_bytes("\x03");
+           },
+           130},
+};
+
 INSTANTIATE_TEST_SUITE_P(
-    Program, WaysOut,
-    testing::Values(WayOut{"escape", [](harness::Terminal& program) { program.press(Key::escape); }, 0},
-                    WayOut{"ctrl_c", [](harness::Terminal& program) { program.send_bytes("\x03"); }, 130},
-                    WayOut{"ctrl_backslash", [](harness::Terminal& program) { program.send_bytes("\x1c"); }, 128 + SIGQUIT},
-                    WayOut{"sigterm", [](harness::Terminal& program) { program.send_signal(SIGTERM); }, 128 + SIGTERM},
-                    WayOut{"sighup", [](harness::Terminal& program) { program.send_signal(SIGHUP); }, 128 + SIGHUP},
-                    WayOut{"ctrl_c_in_the_pause",
-                           [](harness::Terminal& program) {
-                             program.press(Key::enter);
-                             program.wait_until([&] { return program.cursor() == std::pair{1, 1}; });
-                             program.send_bytes("\x03");
-                           },
-                           130}),
+    Program, WaysOut, testing::ValuesIn(ways_out),
     [](const testing::TestParamInfo<WayOut>& case_info) { return std::string(case_info.param.name); });
+
+// A terminal without an alternate screen shows the program's last picture after it ends,
+// unless the program clears it: nothing typed may be left to read there.
+class WaysOutWithoutAlternateScreen : public testing::TestWithParam<std::tuple<const char*, WayOut>> {};
+
+TEST_P(WaysOutWithoutAlternateScreen, LeaveTheScreenClearedAndTheTerminalRestored) {
+  const auto& [type, way] = GetParam();
+  const termios found = modes_of_a_new_terminal();
+  harness::Options options = program_options();
+  options.term = type;
+  harness::Terminal terminal({KEYLINE_VERIFY}, options);
+  ASSERT_TRUE(terminal.wait_until([&] {
+    return terminal.text_at(49, 1, "ESCAPE=END/EXIT") && terminal.cursor() == std::pair{6, 60};
+  })) << terminal.screen_dump();
+  ASSERT_FALSE(terminal.alternate_screen()) << type << " has an alternate screen";
+  terminal.type("12345674");
+  ASSERT_TRUE(terminal.wait_for_text(6, 60, "12345674"));
+  way.leave(terminal);
+  const std::optional<int> status = terminal.wait_for_exit();
+  ASSERT_TRUE(status.has_value()) << terminal.screen_dump();
+  EXPECT_EQ(*status, way.status);
+  bool cleared = true;
+  for (int line = 1; line <= 50; ++line) cleared = cleared && terminal.line_text(line).empty();
+  EXPECT_TRUE(cleared) << "the last picture is left to read:\n" << terminal.screen_dump();
+  EXPECT_EQ(terminal.cell(30, 30).background, -1) << "the terminal's own colours";
+  EXPECT_TRUE(same_modes(found, terminal.modes()));
+  EXPECT_TRUE(terminal.cursor_visible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Program, WaysOutWithoutAlternateScreen,
+                         testing::Combine(testing::Values("linux", "vt100"), testing::ValuesIn(ways_out)),
+                         [](const testing::TestParamInfo<std::tuple<const char*, WayOut>>& case_info) {
+                           return std::string(std::get<0>(case_info.param)) + "_" + std::get<1>(case_info.param).name;
+                         });
 
 // A stop and a return to the foreground, under a shell with job control.
 TEST(StopAndContinue, TheScreenComesBackWhole) {

@@ -1,4 +1,10 @@
 // A window too small for the screen, and windows that change size.
+#include <optional>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "tests/screen/screen_fixture.h"
 
 namespace screen_test {
@@ -194,6 +200,64 @@ TEST_P(EdgeWindowSize, AfterAResizeIsShownWithinWhatTheLibraryHolds) {
 
 INSTANTIATE_TEST_SUITE_P(Pty, EdgeWindowSize, testing::ValuesIn(edge_sizes),
                          [](const testing::TestParamInfo<EdgeSize>& case_info) {
+                           return std::string(case_info.param.name);
+                         });
+
+// LINES and COLUMNS in the environment are not the window's size: from the start the
+// window's own (as its terminal reports it) stands, or, where it reports none, the terminal
+// description's (80x24 for this type).
+struct SizeInEnvironment {
+  const char* name;
+  std::vector<std::string> settings;
+  std::optional<std::pair<int, int>> reported_size;  // lines, columns; else the window's 50x104
+  const char* message;  // the size message's second line, or nullptr for the main screen
+};
+void PrintTo(const SizeInEnvironment& size, std::ostream* out) { *out << size.name; }
+
+const SizeInEnvironment sizes_in_environment[] = {
+    {"smaller_than_the_window", {"LINES=24", "COLUMNS=80"}, std::nullopt, nullptr},
+    {"larger_than_the_window", {"LINES=60", "COLUMNS=120"}, std::nullopt, nullptr},
+    {"lines_alone", {"LINES=30"}, std::nullopt, nullptr},
+    {"window_too_large_to_hold", {"LINES=24", "COLUMNS=80"}, std::pair{65535, 65535}, nullptr},
+    {"window_too_small", {"LINES=50", "COLUMNS=104"}, std::pair{40, 100}, "WINDOW IS 100 X 40"},
+    {"window_reports_no_size", {"LINES=50", "COLUMNS=104"}, std::pair{0, 0}, "WINDOW IS 80 X 24"},
+};
+
+class SizeSettings : public VerificationScreen, public testing::WithParamInterface<SizeInEnvironment> {
+ protected:
+  void SetUp() override {}
+};
+
+TEST_P(SizeSettings, DoNotOutrankTheWindowsOwnSize) {
+  const SizeInEnvironment& size = GetParam();
+  harness::Options options = program_options();
+  options.extra_environment = size.settings;
+  options.reported_size = size.reported_size;
+  start(options);
+  if (size.message != nullptr) {
+    ASSERT_TRUE(terminal().wait_for_text(2, 1, size.message)) << terminal().screen_dump();
+    terminal().press(Key::escape);
+    EXPECT_EQ(terminal().wait_for_exit(), 0);
+    return;
+  }
+  ASSERT_TRUE(main_screen_is_waiting());
+  EXPECT_TRUE(shows(1, 1, "DORVANTISMELOKRA", white, black));
+  EXPECT_TRUE(shows(50, 1, "MESSAGE BOARD:", red, white));
+  terminal().type("ABC12T");
+  terminal().press(Key::down);
+  terminal().press(Key::down);
+  terminal().press(Key::enter);
+  ASSERT_TRUE(result_is_shown());
+  EXPECT_TRUE(shows(9, 85, "CHECK DIGIT INVALID", black, red, false, true));
+  EXPECT_TRUE(shows(1, 2, "ORVANTISMELOKRA", white, black));
+  terminal().press(Key::enter);
+  ASSERT_TRUE(main_screen_is_waiting());
+  terminal().press(Key::escape);
+  EXPECT_EQ(terminal().wait_for_exit(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Environment, SizeSettings, testing::ValuesIn(sizes_in_environment),
+                         [](const testing::TestParamInfo<SizeInEnvironment>& case_info) {
                            return std::string(case_info.param.name);
                          });
 
