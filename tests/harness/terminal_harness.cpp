@@ -1,5 +1,6 @@
 #include "terminal_harness.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -203,6 +204,34 @@ void write_text(int descriptor, std::string_view text) {
   _exit(127);
 }
 
+// The state letter of /proc/PID/stat ('R', 'S', 'T', 'Z', ...), 0 when it cannot be read.
+char process_state(pid_t process) {
+  std::FILE* stat = std::fopen(("/proc/" + std::to_string(process) + "/stat").c_str(), "re");
+  if (stat == nullptr) return 0;
+  std::array<char, 512> line{};
+  const bool read = std::fgets(line.data(), static_cast<int>(line.size()), stat) != nullptr;
+  std::fclose(stat);
+  // The name in parentheses may hold spaces and parentheses: the state follows the last ')'.
+  const char* name_end = read ? std::strrchr(line.data(), ')') : nullptr;
+  return name_end != nullptr && name_end[1] == ' ' ? name_end[2] : 0;
+}
+
+// The processes of process group `group` other than its leader.
+std::vector<pid_t> group_members(pid_t group) {
+  std::vector<pid_t> members;
+  DIR* processes = opendir("/proc");
+  if (processes == nullptr) return members;
+  while (const dirent* entry = readdir(processes)) {
+    char* rest = nullptr;
+    const long number = std::strtol(entry->d_name, &rest, 10);
+    if (number <= 0 || *rest != '\0' || number == group) continue;
+    const auto process = static_cast<pid_t>(number);
+    if (getpgid(process) == group && process_state(process) != 'Z') members.push_back(process);
+  }
+  closedir(processes);
+  return members;
+}
+
 }  // namespace
 
 struct VtermCallbacks {
@@ -273,6 +302,7 @@ Terminal::Terminal(std::vector<std::string> command, Options options) {
   winsize size{};
   size.ws_row = static_cast<unsigned short>(reported_lines);
   size.ws_col = static_cast<unsigned short>(reported_columns);
+  wrapped_ = !options.prefix.empty();
   pid_ = forkpty(&master_, nullptr, nullptr, &size);
   if (pid_ == 0) {
     start_child(argv.data(), envp.data(), launch_error, null_input, stdout_ends[1], stderr_ends[1],
@@ -296,6 +326,20 @@ Terminal::Terminal(std::vector<std::string> command, Options options) {
 
 Terminal::~Terminal() {
   if (!status_) {
+    // A wrapper that forks (the faketime command) removes its own files in /dev/shm only
+    // when it exits by itself, after what it started has ended: that is ended first.
+    const std::vector<pid_t> started = wrapped_ ? group_members(pid_) : std::vector<pid_t>{};
+    if (!started.empty()) {
+      ask_to_end(started);
+      for (const pid_t process : started) kill(process, SIGKILL);
+      await_exit(2s);
+    }
+    // SIGTERM first, so that the program ends the way it handles that: an exit runs the
+    // destructors of what it loaded (libfaketime's removes its files in /dev/shm, which
+    // SIGKILL leaves behind). SIGCONT wakes a stopped program to take it.
+    send_signal(SIGTERM);
+    send_signal(SIGCONT);
+    await_exit(2s);
     kill(-pid_, SIGKILL);
     kill(pid_, SIGKILL);
     reap(0);
@@ -305,6 +349,37 @@ Terminal::~Terminal() {
   close_descriptor(stderr_pipe_);
   close_descriptor(master_);
   vterm_free(vterm_);
+}
+
+// Sends SIGTERM (and SIGCONT) to each, then waits up to 2 s for all of them to end.
+void Terminal::ask_to_end(const std::vector<pid_t>& processes) {
+  for (const pid_t process : processes) {
+    kill(process, SIGTERM);
+    kill(process, SIGCONT);
+  }
+  const auto gone = [](pid_t process) { return kill(process, 0) != 0 || process_state(process) == 'Z'; };
+  const auto end = Clock::now() + 2s;
+  while (!std::all_of(processes.begin(), processes.end(), gone) && Clock::now() < end) drop_output();
+}
+
+// Waits until the program has exited, without reaping it: as a zombie it keeps its pid,
+// the group's id, from being reused before the SIGKILL for what is left of the group.
+void Terminal::await_exit(milliseconds deadline) {
+  const auto end = Clock::now() + deadline;
+  for (;;) {
+    siginfo_t info{};
+    const int result = waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT);
+    if ((result == 0 && info.si_pid == pid_) || (result < 0 && errno != EINTR) || Clock::now() >= end) return;
+    drop_output();
+  }
+}
+
+// Reads and drops the output for a moment, so that a program writing as it ends is not
+// held by a full pty.
+void Terminal::drop_output() {
+  std::string dropped;
+  drain(master_, dropped);
+  poll(nullptr, 0, 5);
 }
 
 void Terminal::press(Key key) {

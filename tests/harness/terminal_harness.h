@@ -77,7 +77,10 @@ class Terminal {
   // Starts `command` (searched on PATH) on a new pseudo-terminal of the given size.
   // A command that cannot be started exits with status 127 after saying why.
   explicit Terminal(std::vector<std::string> command, Options options = {});
-  ~Terminal();  // kills the program's process group if it is still running
+  // Ends the program's process group if the program is still running: SIGTERM, up to
+  // 2 s for the program to exit, then SIGKILL for whatever of the group is left. Behind a
+  // prefix, what the wrapper started is ended so first, and the wrapper after it.
+  ~Terminal();
   Terminal(const Terminal&) = delete;
   Terminal& operator=(const Terminal&) = delete;
 
@@ -128,6 +131,9 @@ class Terminal {
   void read_terminal();
   void write_pending();
   void reap(int options);
+  void ask_to_end(const std::vector<pid_t>& processes);
+  void await_exit(std::chrono::milliseconds deadline);
+  void drop_output();
   bool finished() const;
   friend struct VtermCallbacks;
 
@@ -138,6 +144,7 @@ class Terminal {
   int stderr_pipe_ = -1;
   int pidfd_ = -1;
   pid_t pid_ = -1;
+  bool wrapped_ = false;  // started through Options::prefix
   std::optional<int> status_;
   int ending_signal_ = 0;
   bool terminal_closed_ = false;

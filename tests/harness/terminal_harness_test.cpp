@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -317,8 +319,9 @@ TEST(TerminalCleanUp, EndsEveryProcessTheProgramStarted) {
     SCOPED_TRACE(c.name);
     pid_t left_behind = 0;
     {
-      // Ignoring SIGHUP, the sleep outlives the hangup that closing the pty sends.
-      Terminal terminal({"/bin/sh", "-c", "trap '' HUP; sleep 60 & echo \"started $!\"; wait"}, c.options);
+      // Ignoring SIGHUP and SIGTERM, the sleep outlives the hangup that closing the pty
+      // sends and the harness's request to end: only SIGKILL ends it.
+      Terminal terminal({"/bin/sh", "-c", "trap '' HUP TERM; sleep 60 & echo \"started $!\"; wait"}, c.options);
       ASSERT_TRUE(terminal.wait_until([&] { return terminal.line_text(1).starts_with("started "); }))
           << terminal.screen_dump();
       left_behind = std::atoi(terminal.line_text(1).substr(8).c_str());
@@ -329,6 +332,51 @@ TEST(TerminalCleanUp, EndsEveryProcessTheProgramStarted) {
     const auto deadline = std::chrono::steady_clock::now() + 5s;
     while (!ended(left_behind) && std::chrono::steady_clock::now() < deadline) poll(nullptr, 0, 10);
     EXPECT_TRUE(ended(left_behind));
+  }
+}
+
+// A program still running when the test lets go of it is asked to end with SIGTERM,
+// which it may handle (restore the terminal, run its exit-time clean-up), before SIGKILL.
+TEST(TerminalCleanUp, AsksAProgramToEndWithSigtermFirst) {
+  const std::string marker = testing::TempDir() + "terminal_probe_ending_" + std::to_string(getpid());
+  {
+    Terminal terminal({probe, "ending", marker});
+    ASSERT_TRUE(terminal.wait_for_text(1, 1, "ready")) << terminal.screen_dump();
+  }
+  std::ifstream file(marker);
+  std::stringstream signals;
+  signals << file.rdbuf();
+  std::remove(marker.c_str());
+  EXPECT_EQ(signals.str(), std::to_string(SIGTERM) + "\n") << "the signals the program got, one a line";
+}
+
+// libfaketime keeps the fake clock in /dev/shm files named after the pid of the process
+// that set it up, and removes them when that process exits by itself, which a process
+// killed outright never does: the program preloaded with it, or the faketime command,
+// which owns pid() and exits once the program it started has.
+TEST(TerminalCleanUp, LeavesNoFakeClockFilesBehind) {
+  struct Case {
+    const char* name;
+    Options options;
+  };
+  const Case cases[] = {
+      {"library preloaded", {.fake_time = "2012-03-07 09:05:03"}},
+      {"faketime command as prefix", {.prefix = {"faketime", "2012-03-07 09:05:03"}}},
+  };
+  const auto exists = [](const std::string& path) { return access(path.c_str(), F_OK) == 0; };
+  const std::string marker = testing::TempDir() + "terminal_probe_fake_clock_" + std::to_string(getpid());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> files;
+    {
+      Terminal terminal({probe, "ending", marker}, c.options);
+      ASSERT_TRUE(terminal.wait_for_text(1, 1, "ready")) << terminal.screen_dump();
+      const std::string pid = std::to_string(terminal.pid());
+      files = {"/dev/shm/faketime_shm_" + pid, "/dev/shm/sem.faketime_sem_" + pid};
+      for (const std::string& path : files) ASSERT_TRUE(exists(path)) << path << " while the program runs";
+    }
+    std::remove(marker.c_str());
+    for (const std::string& path : files) EXPECT_FALSE(exists(path)) << path;
   }
 }
 

@@ -5,6 +5,8 @@
 //   terminal_probe keys [application] raw mode; prints "ready", then the bytes of each
 //                                     '!'-terminated group in hex; an empty group ends it
 //   terminal_probe sizes              the window size at start and after each SIGWINCH; 'q' ends it
+//   terminal_probe ending FILE        prints "ready" and waits; each SIGTERM, SIGHUP or SIGINT adds
+//                                     its number as a line of FILE, and SIGTERM then exits 0
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -24,6 +26,20 @@ namespace {
 volatile std::sig_atomic_t window_changed = 0;
 
 void note_window_change(int) { window_changed = 1; }
+
+int ending_file = -1;
+volatile std::sig_atomic_t asked_to_end = 0;
+
+// Appends the number of each signal that arrives, so that the order they came in is kept.
+void note_ending_signal(int signal_number) {
+  char text[8] = {};
+  int length = 0;
+  if (signal_number >= 10) text[length++] = static_cast<char>('0' + signal_number / 10);
+  text[length++] = static_cast<char>('0' + signal_number % 10);
+  text[length++] = '\n';
+  if (write(ending_file, text, static_cast<std::size_t>(length)) < 0) _exit(1);
+  if (signal_number == SIGTERM) asked_to_end = 1;
+}
 
 void say(std::string_view text) {
   while (!text.empty()) {
@@ -119,6 +135,25 @@ int sizes() {
   }
 }
 
+int ending(const char* file) {
+  ending_file = open(file, O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0600);
+  if (ending_file < 0) return 1;
+  sigset_t ending_signals;
+  sigemptyset(&ending_signals);
+  struct sigaction action {};
+  action.sa_handler = note_ending_signal;
+  for (const int signal_number : {SIGTERM, SIGHUP, SIGINT}) {
+    sigaddset(&ending_signals, signal_number);
+    sigaction(signal_number, &action, nullptr);
+  }
+  sigset_t usual;
+  sigprocmask(SIG_BLOCK, &ending_signals, &usual);
+  say("ready\r\n");
+  // The signals are let in only while waiting, so none slips by between the check and the wait.
+  while (asked_to_end == 0) sigsuspend(&usual);
+  return 0;  // an ordinary exit, which runs the exit-time clean-up of what the program loaded
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -126,6 +161,7 @@ int main(int argc, char** argv) {
   if (mode == "report") return report();
   if (mode == "keys") return keys(argc > 2 && std::string_view(argv[2]) == "application");
   if (mode == "sizes") return sizes();
-  std::fputs("usage: terminal_probe report | keys [application] | sizes\n", stderr);
+  if (mode == "ending" && argc > 2) return ending(argv[2]);
+  std::fputs("usage: terminal_probe report | keys [application] | sizes | ending FILE\n", stderr);
   return 2;
 }
