@@ -3,11 +3,12 @@
 # (bochs's Skylake-X: AVX-512 F, CD, BW, DQ and VL, AVX2, BMI1 and 2, POPCNT), in a small
 # Linux guest booted from a CD image whose initramfs holds busybox and the program.
 #   run.sh [--copy PATH]... [NAME=VALUE]... [--] PROGRAM [ARG]...
-# The program runs from /work, under its own file name, with /work as its folder; --copy
-# puts a file or folder there too. NAME=VALUE words are set in its environment. Its standard output and
-# error, merged as the guest's serial console carries them, are printed when it ends, and
-# run.sh exits with its status: 128+N if it died of signal N, 124 if the guest gave none
-# (timed out or panicked), 125 if the run could not be set up.
+# In the guest the program runs from the folder /program, under its own file name, with
+# that folder as its current one; --copy puts a file or folder there too. NAME=VALUE words
+# are set in its environment. Its standard output and error, merged as the guest's serial
+# console carries them, are printed when it ends, and run.sh exits with its status: 128+N
+# if it died of signal N, 124 if the guest gave none (timed out or panicked), 125 if the
+# run could not be set up.
 #   KEYLINE_EMULATED_DIR      the work folder setup.sh prepared (default build-emulated/)
 #   KEYLINE_EMULATED_TIMEOUT  seconds the emulator may run (default 1800)
 #   KEYLINE_EMULATED_KEEP=1   keep the run's folder (serial log, bochs's log) under runs/
@@ -56,21 +57,21 @@ trap 'exit 130' INT TERM
 # guest is not powered off after: that would cut short what the serial port has still to
 # send. run.sh stops the emulator once it reads the exit marker.
 root="$run/root"
-mkdir -p "$root"/{bin,proc,sys,dev,tmp,work}
+mkdir -p "$root"/{bin,proc,sys,dev,tmp,program}
 cp "$base/busybox" "$root/bin/busybox"
 for applet in sh mount stty env sleep; do ln -s busybox "$root/bin/$applet"; done
 name="$(basename "$program")"
-cp "$program" "$root/work/$name" && chmod 755 "$root/work/$name"
-for path in "${copies[@]+"${copies[@]}"}"; do cp -R "$path" "$root/work/" || die "cannot copy $path"; done
+cp "$program" "$root/program/$name" && chmod 755 "$root/program/$name"
+for path in "${copies[@]+"${copies[@]}"}"; do cp -R "$path" "$root/program/" || die "cannot copy $path"; done
 quoted() { printf " '%s'" "${1//\'/\'\\\'\'}"; }
 {
-  printf 'cd /work && exec env'
-  for word in "${environment[@]+"${environment[@]}"}" "/work/$name" "$@"; do quoted "$word"; done
+  printf 'cd /program && exec env'
+  for word in "${environment[@]+"${environment[@]}"}" "/program/$name" "$@"; do quoted "$word"; done
   printf '\n'
 } >"$root/command"
 cat >"$root/init" <<'EOF'
 #!/bin/sh
-export PATH=/bin HOME=/work TERM=dumb
+export PATH=/bin HOME=/program TERM=dumb
 mount -t proc proc /proc
 mount -t sysfs sys /sys
 mount -t devtmpfs dev /dev
