@@ -8,7 +8,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 #include "keyline/vector_ops_sse4.h"
 
@@ -86,11 +85,8 @@ KEYLINE_AVX2_FUNCTION std::uint64_t newline_bits(const char* bytes) {
   return std::uint64_t{low} | std::uint64_t{high} << 32;
 }
 
-KEYLINE_AVX2_FUNCTION std::uint64_t newline_bits_of_tail(const char* bytes, std::size_t size) {
-  alignas(64) char tail[64] = {};
-  std::memcpy(tail, bytes, size);
-  return newline_bits(tail);
-}
+// The last bytes of a text, fewer than 64, once a call: SSE4.2's copy does.
+using sse4::newline_bits_of_tail;
 
 // As SSE4.2's, 32 bytes a compare.
 KEYLINE_AVX2_FUNCTION std::size_t newlines_in(const char* text, std::size_t size) {

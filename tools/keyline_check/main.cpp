@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <memory>
 #include <span>
 #include <string_view>
@@ -76,8 +75,9 @@ bool name_problem(OutputBuffer& out, OutputBuffer& messages, std::string_view na
   return true;
 }
 
-// What the run uses, on standard error, with --debug. A batch kernel's path that
-// KEYLINE_BATCH_PATH asks for in vain the library names itself, on choosing the path.
+// What the run uses, on standard error, with --debug. The path is asked for first, with or
+// without it: the library chooses it then, and names a KEYLINE_BATCH_PATH it cannot take
+// before anything else is written.
 void say_what_is_used(const Options& options, std::size_t workers, OutputBuffer& messages) {
   const std::string_view path = keyline::batch_path_name();
   if (!options.debug) return;
