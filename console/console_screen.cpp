@@ -18,8 +18,8 @@ constexpr std::size_t editing_function_count = 96;
 constexpr std::size_t option_count = 64;
 constexpr std::uint8_t highest_setting = 3;
 
-constexpr std::uint8_t disabled = 0;
-constexpr std::uint8_t ends_input = 1;
+constexpr std::uint8_t disabled = key_disabled;
+constexpr std::uint8_t ends_input = key_ends_input;
 constexpr std::uint8_t does_its_work = 2;
 
 struct FacilityState {
@@ -29,6 +29,7 @@ struct FacilityState {
     settings.fill(does_its_work);
     return settings;
   }();
+  // Kept as set; nothing reads them (see set_option).
   std::array<std::uint8_t, option_count> options{};
   ConsoleStatus status{};
 
@@ -173,6 +174,8 @@ void set_key_settings(std::uint8_t& request, const KeySettings& settings) {
     request = request_refused;
     return;
   }
+  // An editing function that no key of this terminal is decoded to (85, say) keeps its
+  // setting without effect.
   std::uint8_t* table = function_keys ? facility.function_keys.data() : facility.editing_functions.data();
   for (std::size_t key = settings.first_key; key < last; ++key) table[key] = settings.setting;
 }
@@ -182,9 +185,11 @@ void set_option(std::uint8_t& request, const Option& option) {
     request = request_refused;
     return;
   }
+  // Stored for the run; no behaviour of this console depends on an option.
   facility.options[option.index] = option.value;
 }
 
+// Accepted, and without effect on this terminal: nothing it does depends on them.
 void facility_request(std::uint8_t& /*request*/, const std::uint8_t& /*argument*/) {}
 
 std::string_view open_console() {

@@ -30,6 +30,8 @@ inline constexpr std::uint8_t request_refused = 255;
 
 // Key settings: 0 disabled (ignored during input), 1 ends the input, 2 and 3 are kept and
 // leave the key to do its usual work.
+inline constexpr std::uint8_t key_disabled = 0;
+inline constexpr std::uint8_t key_ends_input = 1;
 struct KeySettings {
   std::uint8_t setting;
   char key_kind;  // function_key_kind or editing_function_kind
@@ -38,13 +40,16 @@ struct KeySettings {
 };
 void set_key_settings(std::uint8_t& request, const KeySettings& settings);
 
+// An entry of the option table (64 entries). Options are stored and nothing on this
+// terminal reads them: no behaviour of the console depends on one.
 struct Option {
   std::uint8_t value;
   std::uint8_t index;
 };
 void set_option(std::uint8_t& request, const Option& option);
 
-// Requests 64 and 66 are accepted and change nothing the program relies on.
+// Facility requests (64 and 66, with their argument) are accepted and have no effect on
+// this terminal.
 void facility_request(std::uint8_t& request, const std::uint8_t& argument);
 
 // Opens the console. When standard input and output are not a terminal that can hold

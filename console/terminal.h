@@ -1,6 +1,9 @@
 #pragma once
-// The terminal under the console screen facility. This is the only place that talks
-// to the terminal library; everything above it works with lines, columns and colours.
+// The terminal under the console screen facility: taking it over and giving it back, its
+// size, clearing, writing and showing, and waiting for keys. This file and its rooms
+// (key_decoding, terminal_signals, terminal_restore, terminal_type) are the only code
+// that talks to the terminal library; everything above works with lines, columns and
+// colours.
 
 #include <cstdint>
 #include <string_view>
@@ -66,9 +69,6 @@ bool input_pending();
 
 // Waits for the next key and decodes it.
 KeyPress read_key();
-
-// The decoding of one code from the terminal library into a key.
-KeyPress decode_key(int code);
 
 // The signal that asked the program to end (SIGHUP also when the terminal went away), or 0.
 int interruption();

@@ -22,7 +22,7 @@
 #include "console/field_editing.h"
 #include "console/keys.h"
 #include "standard_functions/run_time_error.h"
-#include "console/terminal.h"
+#include "console/key_decoding.h"
 #include "fuzz_check.h"
 
 namespace {

@@ -6,6 +6,7 @@
 #include "console/keys.h"
 #include "standard_functions/standard_functions.h"
 #include "screen/check_operations.h"
+#include "screen/console_set_up.h"
 #include "screen/run_date.h"
 #include "screen/screen_record.h"
 
@@ -47,26 +48,6 @@ void start_up() {
   data.working.title_line_1 = "ORVANEL";
   data.working.title_line_2 = "TELMARIC";
   data.working.title_line_3 = "TRADITIONAL ZEB KEYLINE VERIFICATION";
-}
-
-// Console set-up: every function key disabled but Escape; the options and editing
-// function the screen uses.
-void set_up_console() {
-  std::uint8_t request = console::set_key_settings_request;
-  console::set_key_settings(request, {0, console::function_key_kind, 0, 126});
-  std::uint8_t facility_request = 64;
-  console::facility_request(facility_request, 0);
-  request = console::set_key_settings_request;
-  console::set_key_settings(request, {1, console::function_key_kind, 0, 1});
-  request = console::set_option_request;
-  console::set_option(request, {12, 5});
-  console::set_option(request, {11, 6});
-  request = console::set_key_settings_request;
-  console::set_key_settings(request, {1, console::editing_function_kind, 85, 1});
-  facility_request = 64;
-  console::facility_request(facility_request, 1);
-  facility_request = 66;
-  console::facility_request(facility_request, 1);
 }
 
 void reset_fields() {

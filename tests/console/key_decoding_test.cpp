@@ -1,7 +1,7 @@
 #include <curses.h>
 #include <gtest/gtest.h>
 
-#include "console/terminal.h"
+#include "console/key_decoding.h"
 
 namespace {
 

@@ -1,0 +1,132 @@
+#include "console/terminal_restore.h"
+
+#include <curses.h>
+#include <term.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <initializer_list>
+#include <iterator>
+
+namespace console::terminal::restore {
+
+namespace {
+
+// Everything the handler uses is made ready when the terminal is taken over, and it
+// calls only async-signal-safe functions.
+constexpr int crash_signals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+struct CrashRestore {
+  termios found_modes{};
+  bool modes_known = false;
+  char bytes[256]{};
+  std::size_t length = 0;
+  // Sent after the library has given the terminal back, on a terminal without an
+  // alternate screen.
+  char leaving_bytes[64]{};
+  std::size_t leaving_length = 0;
+  struct sigaction previous[std::size(crash_signals)]{};
+  stack_t previous_stack{};
+  bool installed = false;
+};
+CrashRestore crash;
+// A stack for the handler of its own, so that it still runs after the program's stack
+// overflowed.
+alignas(16) char crash_stack[64 * 1024];
+
+// Async-signal-safe: the crash handler writes through it too.
+void write_to_terminal(const char* bytes, std::size_t length) {
+  while (length > 0) {
+    const ssize_t written = write(STDOUT_FILENO, bytes, length);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) break;
+    bytes += written;
+    length -= static_cast<std::size_t>(written);
+  }
+}
+
+extern "C" void give_terminal_back_and_die(int signal_number) {
+  if (crash.modes_known) tcsetattr(STDIN_FILENO, TCSANOW, &crash.found_modes);
+  write_to_terminal(crash.bytes, crash.length);
+  // Dying by the same signal with its default action: the parent sees the signal (the
+  // shell's 128 + n), and a core dump is written where the system keeps them.
+  struct sigaction default_action {};
+  default_action.sa_handler = SIG_DFL;
+  sigemptyset(&default_action.sa_mask);
+  sigaction(signal_number, &default_action, nullptr);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signal_number);
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  raise(signal_number);
+}
+
+// The sequences are collected through tputs, which hands each byte to a function.
+struct Collected {
+  char* buffer = nullptr;
+  std::size_t capacity = 0;
+  std::size_t length = 0;
+};
+Collected collected;
+
+int collect(int byte) {
+  if (collected.length < collected.capacity) collected.buffer[collected.length] = static_cast<char>(byte);
+  ++collected.length;
+  return byte;
+}
+
+bool has(const char* sequence) { return sequence != nullptr && sequence != reinterpret_cast<const char*>(-1); }
+
+std::size_t collect_sequences(std::initializer_list<const char*> capabilities, char* buffer, std::size_t capacity) {
+  collected = {buffer, capacity, 0};
+  for (const char* capability : capabilities) {
+    const char* sequence = tigetstr(capability);
+    if (!has(sequence)) continue;
+    const std::size_t before = collected.length;
+    tputs(sequence, 1, collect);
+    if (collected.length > capacity) collected.length = before;
+  }
+  const std::size_t length = collected.length;
+  collected = {};
+  return length;
+}
+
+}  // namespace
+
+void prepare(const termios* found_modes) {
+  if (found_modes != nullptr) crash.found_modes = *found_modes;
+  crash.modes_known = found_modes != nullptr;
+  crash.length = terminal_restoring_sequences(crash.bytes, sizeof crash.bytes);
+  crash.leaving_length = screen_clearing_sequence(crash.leaving_bytes, sizeof crash.leaving_bytes);
+  stack_t stack{};
+  stack.ss_sp = crash_stack;
+  stack.ss_size = sizeof crash_stack;
+  sigaltstack(&stack, &crash.previous_stack);
+  struct sigaction action {};
+  action.sa_handler = give_terminal_back_and_die;
+  sigemptyset(&action.sa_mask);
+  for (int signal_number : crash_signals) sigaddset(&action.sa_mask, signal_number);
+  action.sa_flags = SA_ONSTACK;
+  for (std::size_t i = 0; i < std::size(crash_signals); ++i) sigaction(crash_signals[i], &action, &crash.previous[i]);
+  crash.installed = true;
+}
+
+void clear_where_no_alternate_screen() { write_to_terminal(crash.leaving_bytes, crash.leaving_length); }
+
+void forget() {
+  if (!crash.installed) return;
+  for (std::size_t i = 0; i < std::size(crash_signals); ++i) sigaction(crash_signals[i], &crash.previous[i], nullptr);
+  sigaltstack(&crash.previous_stack, nullptr);
+  crash.installed = false;
+}
+
+std::size_t terminal_restoring_sequences(char* buffer, std::size_t capacity) {
+  return collect_sequences({"sgr0", "rmkx", "cnorm", "rmcup"}, buffer, capacity);
+}
+
+std::size_t screen_clearing_sequence(char* buffer, std::size_t capacity) {
+  if (has(tigetstr("rmcup"))) return 0;
+  return collect_sequences({"clear"}, buffer, capacity);
+}
+
+}  // namespace console::terminal::restore

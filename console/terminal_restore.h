@@ -1,0 +1,34 @@
+#pragma once
+// What gives the terminal back as the program found it: the modes it was found in, the
+// prepared sequences that undo the program's settings, and the handler that uses them
+// when the program crashes. A fault that no input should cause would otherwise leave the
+// operator's terminal without echo, on the alternate screen, with the cursor hidden.
+
+#include <termios.h>
+
+#include <cstddef>
+
+namespace console::terminal::restore {
+
+// Prepares everything the crash handler uses and installs it, once the terminal is taken
+// over (its description loaded). `found_modes` is null where the modes could not be read.
+void prepare(const termios* found_modes);
+// After the terminal library has given the terminal back: on a terminal without an
+// alternate screen, clears it, so that no keyline stays on the screen the shell takes up.
+void clear_where_no_alternate_screen();
+// The crash handler is taken away again.
+void forget();
+
+// The current terminal's sequences that give it back after a crash: plain attributes,
+// keypad off, cursor shown, the alternate screen left. Writes them, with any padding,
+// into `buffer` and returns their length; a sequence that would not fit whole is left
+// out. Needs the terminal taken over.
+std::size_t terminal_restoring_sequences(char* buffer, std::size_t capacity);
+
+// The current terminal's sequence that clears its screen, where it has no alternate
+// screen (no rmcup): there the program's last picture, keylines typed included, would
+// otherwise stay for anyone to read after it ends. Nothing where it has one. Written
+// into `buffer` as above; needs the terminal taken over.
+std::size_t screen_clearing_sequence(char* buffer, std::size_t capacity);
+
+}  // namespace console::terminal::restore

@@ -1,0 +1,90 @@
+#include "console/terminal_signals.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <initializer_list>
+
+namespace console::terminal::signals {
+
+namespace {
+
+volatile std::sig_atomic_t pending_signal = 0;
+volatile std::sig_atomic_t window_changed = 0;
+
+// An idle program sleeps until the keyboard or this pipe has something to read; it
+// never wakes on a timer.
+int wake_pipe[2] = {-1, -1};
+volatile std::sig_atomic_t wake_write_end = -1;
+
+extern "C" void record_signal(int signal_number) {
+  const int saved_errno = errno;
+  if (signal_number == SIGWINCH) {
+    window_changed = 1;
+  } else {
+    pending_signal = signal_number;
+  }
+  const int wake = wake_write_end;
+  if (wake >= 0) {
+    const char byte = 0;
+    [[maybe_unused]] const ssize_t written = write(wake, &byte, 1);  // a full pipe already wakes
+  }
+  errno = saved_errno;
+}
+
+void catch_signal(int signal_number) {
+  struct sigaction action {};
+  action.sa_handler = record_signal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;  // no restart: a blocked wait returns and sees the signal
+  sigaction(signal_number, &action, nullptr);
+}
+
+void close_wake_pipe() {
+  wake_write_end = -1;
+  for (int& end : wake_pipe) {
+    if (end >= 0) ::close(end);
+    end = -1;
+  }
+}
+
+}  // namespace
+
+void catch_window_changes() {
+  if (pipe2(wake_pipe, O_CLOEXEC | O_NONBLOCK) == 0) wake_write_end = wake_pipe[1];
+  catch_signal(SIGWINCH);
+}
+
+void catch_ending_signals() {
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) catch_signal(signal_number);
+}
+
+void release() {
+  // A window change from now on is no business of the program's.
+  signal(SIGWINCH, SIG_DFL);
+  close_wake_pipe();
+}
+
+int wake_end() { return wake_pipe[0]; }
+
+void empty_wake_pipe() {
+  char bytes[64];
+  while (read(wake_pipe[0], bytes, sizeof bytes) > 0) {
+  }
+}
+
+bool take_window_change() {
+  if (window_changed == 0) return false;
+  window_changed = 0;
+  return true;
+}
+
+bool window_change_waiting() { return window_changed != 0; }
+
+int ending_signal() { return pending_signal; }
+
+void record_hang_up() { pending_signal = SIGHUP; }
+
+}  // namespace console::terminal::signals

@@ -1,0 +1,30 @@
+#pragma once
+// The signals the terminal layer catches, and the pipe through which they end a wait for
+// a key. A handler only records what arrived; the program acts on it between two keys.
+
+namespace console::terminal::signals {
+
+// Makes the wake pipe and catches window changes: done before the terminal library
+// starts, so that it never follows a change of window size itself.
+void catch_window_changes();
+// Catches the signals that end the program (SIGINT, SIGTERM, SIGHUP, SIGQUIT).
+void catch_ending_signals();
+// Window changes go back to their default action and the pipe is closed.
+void release();
+
+// The end of the wake pipe a wait watches: each caught signal writes a byte to it, so a
+// signal that arrives just before the wait begins still ends it at once. -1 where no pipe
+// could be made.
+int wake_end();
+void empty_wake_pipe();
+
+// Whether the window changed since the last call.
+bool take_window_change();
+// The same, leaving the change to be taken.
+bool window_change_waiting();
+// The signal that asked the program to end, or 0.
+int ending_signal();
+// The terminal went away: the program ends as after a hang-up.
+void record_hang_up();
+
+}  // namespace console::terminal::signals
