@@ -35,14 +35,30 @@ Size reported_size() {
   return {reported.ws_row, reported.ws_col};
 }
 
+// Takes the terminal library to a new size by way of the smaller of each dimension. Its
+// resize passes through the new lines by the old columns, which between a wide window and
+// a long one would be thousands of times the cells it can hold; this way no step holds
+// more cells than the size before it or the size after it.
+bool resize_library(Size held) {
+  const Size before{LINES, COLS};
+  const Size way{std::min(before.lines, held.lines), std::min(before.columns, held.columns)};
+  return (way == before || resize_term(way.lines, way.columns) == OK) &&
+         (way == held || resize_term(held.lines, held.columns) == OK);
+}
+
 // Gives the terminal library the window's size, within what it can hold. A dimension
 // the terminal does not report (0) stays as it was.
 void follow_window_size() {
   const Size reported = reported_size();
   if (reported.lines > 0) window.lines = reported.lines;
   if (reported.columns > 0) window.columns = reported.columns;
+  const Size before{LINES, COLS};
   const Size held = size_the_library_can_hold(window);
-  if (held.lines != LINES || held.columns != COLS) resize_term(held.lines, held.columns);
+  if (held == before || resize_library(held)) return;
+  // Refused, for want of memory: the library goes back to the size it had, and the screen
+  // is laid out within what it holds. The next change of size tries again.
+  resize_term(before.lines, before.columns);
+  window = {LINES, COLS};
 }
 
 // The screen's colour numbers (0 black, 1 blue, 2 green, 3 cyan, 4 red, 5 magenta,

@@ -29,6 +29,7 @@ void close();
 struct Size {
   int lines;
   int columns;
+  friend constexpr bool operator==(const Size&, const Size&) = default;
 };
 // The window's size as the terminal reports it (from 0x0 to 65535x65535 on a
 // pseudo-terminal). The screen is drawn within size_the_library_can_hold() of it.

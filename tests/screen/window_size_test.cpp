@@ -1,4 +1,5 @@
 // A window too small for the screen, and windows that change size.
+#include <fstream>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -202,6 +203,88 @@ INSTANTIATE_TEST_SUITE_P(Pty, EdgeWindowSize, testing::ValuesIn(edge_sizes),
                          [](const testing::TestParamInfo<EdgeSize>& case_info) {
                            return std::string(case_info.param.name);
                          });
+
+// On its way to a new size the terminal library passes through the new lines by the old
+// columns. Between the two most extreme shapes that is 32767x32767 cells, gigabytes and
+// many seconds of work, unless the program goes there by a size within its own cap.
+struct ShapeSwitch {
+  const char* name;
+  std::pair<int, int> from;  // lines, columns
+  std::pair<int, int> to;
+};
+void PrintTo(const ShapeSwitch& shapes, std::ostream* out) { *out << shapes.name; }
+
+const ShapeSwitch shape_switches[] = {
+    {"one_line_to_one_column", {1, 32767}, {32767, 1}},
+    {"one_column_to_one_line", {32767, 1}, {1, 32767}},
+    {"widest_to_longest_held", {2, 32767}, {32767, 128}},
+};
+
+// The most memory the process has held at once, in KiB; 0 where it cannot be read.
+long peak_resident_kib(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string name;
+  long kib = 0;
+  while (status >> name) {
+    if (name == "VmHWM:" && status >> kib) return kib;
+    status.ignore(1 << 20, '\n');
+  }
+  return 0;
+}
+
+class ExtremeShapes : public VerificationScreen, public testing::WithParamInterface<ShapeSwitch> {};
+
+TEST_P(ExtremeShapes, AreSwitchedBetweenWithinTheCellCap) {
+  const ShapeSwitch& shapes = GetParam();
+  ASSERT_TRUE(main_screen_is_waiting());
+  terminal().type("1234");
+  ASSERT_TRUE(terminal().wait_for_text(6, 60, "1234"));
+  terminal().report_size(shapes.from.first, shapes.from.second);
+  terminal().settle(200ms);
+  terminal().report_size(shapes.to.first, shapes.to.second);
+  terminal().settle(200ms);
+  terminal().report_size(50, 104);
+  // Within the cap every switch is a matter of a fraction of a second.
+  EXPECT_TRUE(terminal().wait_until(
+      [&] { return terminal().text_at(49, 1, "ESCAPE=END/EXIT") && terminal().cursor() == std::pair{6, 64}; }, 3s))
+      << terminal().screen_dump();
+  // The cap's 4 M cells are a few hundred megabytes in the library's tables.
+  const long peak_kib = peak_resident_kib(terminal().pid());
+  EXPECT_LT(peak_kib, 1024L * 1024) << "peak resident memory " << peak_kib / 1024 << " MiB";
+  EXPECT_TRUE(terminal().text_at(6, 60, "1234"));
+  terminal().press(Key::escape);
+  EXPECT_EQ(terminal().wait_for_exit(10s), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pty, ExtremeShapes, testing::ValuesIn(shape_switches),
+                         [](const testing::TestParamInfo<ShapeSwitch>& case_info) {
+                           return std::string(case_info.param.name);
+                         });
+
+// A size the terminal library cannot get the memory for: the screen stays as it was and
+// the program goes on. The address space is limited to less than 2048x2048 cells take
+// (the library then keeps its lines and columns, some of its tables half resized).
+TEST_F(VerificationScreen, ASizeRefusedForWantOfMemoryKeepsTheScreenItHad) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
+#endif
+  harness::Options options = program_options();
+  options.prefix = {"prlimit", "--as=" + std::to_string(160L * 1024 * 1024)};
+  start(options);
+  ASSERT_TRUE(main_screen_is_waiting());
+  terminal().type("1234");
+  ASSERT_TRUE(terminal().wait_for_text(6, 60, "1234"));
+  terminal().report_size(2048, 2048);
+  terminal().settle(300ms);
+  terminal().type("5");
+  EXPECT_TRUE(terminal().wait_for_text(6, 60, "12345")) << terminal().screen_dump();
+  EXPECT_TRUE(shows(1, 1, "DORVANTISMELOKRA", white, black));
+  terminal().report_size(50, 104);
+  terminal().settle(100ms);
+  EXPECT_TRUE(shows(50, 1, "MESSAGE BOARD:", red, white));
+  terminal().press(Key::escape);
+  EXPECT_EQ(terminal().wait_for_exit(), 0);
+}
 
 // LINES and COLUMNS in the environment are not the window's size: from the start the
 // window's own (as its terminal reports it) stands, or, where it reports none, the terminal
