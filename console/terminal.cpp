@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
@@ -89,15 +88,32 @@ void make_colour_pairs() {
     }
 }
 
-// Ctrl-S would otherwise freeze the screen until Ctrl-Q, and the program with it, in the
-// middle of an update; an operator takes a frozen screen for a hung program. The
-// interrupt keys stay in force. Leaving the program mode gives flow control back.
-void stop_flow_control() {
+// The program mode's settings beyond the library's own, kept as the mode it returns to.
+// No flow control: Ctrl-S would otherwise freeze the screen until Ctrl-Q, and the program
+// with it, in the middle of an update; an operator takes a frozen screen for a hung
+// program. The interrupt keys stay in force. And a read never waits (no minimum count):
+// the terminal's driver throws typed keys away at Ctrl-C and Ctrl-Z, so a key that was
+// readable a moment ago may be gone when it is read, and a read that waited for the
+// next key would hold up the interrupt already recorded. Waiting is done by poll alone.
+void set_program_modes() {
   termios modes{};
   if (tcgetattr(STDIN_FILENO, &modes) != 0) return;
   modes.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF);
+  modes.c_cc[VMIN] = 0;
+  modes.c_cc[VTIME] = 0;
   tcsetattr(STDIN_FILENO, TCSANOW, &modes);
   def_prog_mode();
+}
+
+// Gives the terminal to the shell as it was found, stops, and takes it back when the
+// program is continued: the next show() puts the program mode back and repaints.
+void stop_until_continued() {
+  endwin();
+  std::fflush(stdout);
+  restore::clear_where_no_alternate_screen();
+  restore::give_back_found_modes();
+  signals::stop_here();
+  repaint_whole();
 }
 
 chtype attributes(std::uint8_t foreground, std::uint8_t background, bool highlight, bool blink) {
@@ -134,7 +150,7 @@ Unusable open() {
   const bool start_too_large = reported.lines > held.lines || reported.columns > held.columns;
   use_env(FALSE);
   use_tioctl(start_too_large ? FALSE : TRUE);
-  signals::catch_window_changes();
+  signals::catch_window_changes_and_stops();
   session = newterm(type, stdout, stdin);
   if (session == nullptr) {
     signals::release();
@@ -148,10 +164,9 @@ Unusable open() {
   cbreak();
   noecho();
   nonl();
-  stop_flow_control();
+  set_program_modes();
   open_keyboard();
-  // The library restores the terminal around a stop (SIGTSTP) and repaints on return;
-  // the signals caught here end the program, which restores the terminal on its way out.
+  // These signals end the program, which restores the terminal on its way out.
   signals::catch_ending_signals();
   default_background = number(Colour::black);
   return Unusable::no;
@@ -163,6 +178,9 @@ void close() {
   // After endwin, so that the screen is cleared in the terminal's own colours.
   std::fflush(stdout);
   restore::clear_where_no_alternate_screen();
+  // The library gives back the modes it saved when it started; the modes found are given
+  // back as well, whatever happened in between.
+  restore::give_back_found_modes();
   restore::forget();
   close_keyboard();
   delscreen(session);
@@ -232,6 +250,13 @@ bool input_pending() {
 KeyPress read_key() {
   for (;;) {
     if (signals::ending_signal() != 0) return {KeyName::interrupt, ' ', 0};
+    if (signals::take_stop_request()) {
+      stop_until_continued();
+      // The window may have changed while the program was stopped; the screen is
+      // painted again whole.
+      follow_window_size();
+      return {KeyName::resize, ' ', 0};
+    }
     if (signals::take_window_change()) {
       follow_window_size();
       return {KeyName::resize, ' ', 0};
@@ -247,13 +272,15 @@ KeyPress read_key() {
         signals::empty_wake_pipe();
         continue;
       }
-      code = next_code();
-      if (code == ERR) {
-        if (signals::ending_signal() != 0 || signals::window_change_waiting() || errno == EINTR) continue;
-        // Readable yet nothing to read: the terminal is gone, as after a hang-up.
+      // The terminal is gone, as after a hang-up.
+      if ((watched[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
         signals::record_hang_up();
         continue;
       }
+      code = next_code();
+      // Readable yet nothing to read: the driver threw the keys away (at a Ctrl-C or a
+      // Ctrl-Z that came after them). The wait begins again.
+      if (code == ERR) continue;
     }
     return key_of(code);
   }

@@ -113,6 +113,10 @@ void prepare(const termios* found_modes) {
 
 void clear_where_no_alternate_screen() { write_to_terminal(crash.leaving_bytes, crash.leaving_length); }
 
+void give_back_found_modes() {
+  if (crash.modes_known) tcsetattr(STDIN_FILENO, TCSANOW, &crash.found_modes);
+}
+
 void forget() {
   if (!crash.installed) return;
   for (std::size_t i = 0; i < std::size(crash_signals); ++i) sigaction(crash_signals[i], &crash.previous[i], nullptr);

@@ -13,6 +13,8 @@ namespace {
 
 volatile std::sig_atomic_t pending_signal = 0;
 volatile std::sig_atomic_t window_changed = 0;
+volatile std::sig_atomic_t stop_requested = 0;
+bool stops_caught = false;
 
 // An idle program sleeps until the keyboard or this pipe has something to read; it
 // never wakes on a timer.
@@ -23,6 +25,8 @@ extern "C" void record_signal(int signal_number) {
   const int saved_errno = errno;
   if (signal_number == SIGWINCH) {
     window_changed = 1;
+  } else if (signal_number == SIGTSTP) {
+    stop_requested = 1;
   } else {
     pending_signal = signal_number;
   }
@@ -50,11 +54,22 @@ void close_wake_pipe() {
   }
 }
 
+void set_default_action(int signal_number) {
+  struct sigaction action {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  sigaction(signal_number, &action, nullptr);
+}
+
 }  // namespace
 
-void catch_window_changes() {
+void catch_window_changes_and_stops() {
   if (pipe2(wake_pipe, O_CLOEXEC | O_NONBLOCK) == 0) wake_write_end = wake_pipe[1];
   catch_signal(SIGWINCH);
+  // A program started with stops ignored (by a shell without job control) keeps them so.
+  struct sigaction found {};
+  stops_caught = sigaction(SIGTSTP, nullptr, &found) == 0 && found.sa_handler != SIG_IGN;
+  if (stops_caught) catch_signal(SIGTSTP);
 }
 
 void catch_ending_signals() {
@@ -62,8 +77,10 @@ void catch_ending_signals() {
 }
 
 void release() {
-  // A window change from now on is no business of the program's.
-  signal(SIGWINCH, SIG_DFL);
+  // A window change or a stop from now on is no business of the program's.
+  set_default_action(SIGWINCH);
+  if (stops_caught) set_default_action(SIGTSTP);
+  stops_caught = false;
   close_wake_pipe();
 }
 
@@ -82,6 +99,24 @@ bool take_window_change() {
 }
 
 bool window_change_waiting() { return window_changed != 0; }
+
+bool take_stop_request() {
+  if (stop_requested == 0) return false;
+  stop_requested = 0;
+  return true;
+}
+
+void stop_here() {
+  set_default_action(SIGTSTP);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  raise(SIGTSTP);
+  // Continued. A stop asked for meanwhile stopped the program again by the default action.
+  catch_signal(SIGTSTP);
+  stop_requested = 0;
+}
 
 int ending_signal() { return pending_signal; }
 

@@ -4,12 +4,14 @@
 
 namespace console::terminal::signals {
 
-// Makes the wake pipe and catches window changes: done before the terminal library
-// starts, so that it never follows a change of window size itself.
-void catch_window_changes();
+// Makes the wake pipe and catches window changes and stops (SIGTSTP, unless it is
+// ignored): done before the terminal library starts, so that it never follows a change
+// of window size or handles a stop itself. A stop is taken between two keys, outside any
+// handler, so that a second stop during the first cannot interleave with it.
+void catch_window_changes_and_stops();
 // Catches the signals that end the program (SIGINT, SIGTERM, SIGHUP, SIGQUIT).
 void catch_ending_signals();
-// Window changes go back to their default action and the pipe is closed.
+// Window changes and stops go back to their default action and the pipe is closed.
 void release();
 
 // The end of the wake pipe a wait watches: each caught signal writes a byte to it, so a
@@ -22,6 +24,12 @@ void empty_wake_pipe();
 bool take_window_change();
 // The same, leaving the change to be taken.
 bool window_change_waiting();
+// Whether a stop was asked for since the last call.
+bool take_stop_request();
+// Stops the program as the stop signal's default action does, and returns once it is
+// continued (at once in a process group that the system does not let stop).
+void stop_here();
+
 // The signal that asked the program to end, or 0.
 int ending_signal();
 // The terminal went away: the program ends as after a hang-up.

@@ -2,6 +2,7 @@
 // The program started on a 104x50 pseudo-terminal, waiting on its main screen.
 
 #include <gtest/gtest.h>
+#include <termios.h>
 
 #include <chrono>
 #include <memory>
@@ -22,6 +23,12 @@ inline constexpr int blue = 4;
 inline constexpr int white = 7;
 
 harness::Options program_options();
+
+// The modes of a new pseudo-terminal: what the program found when it started.
+termios modes_of_a_new_terminal();
+// The modes an operator notices (canonical input, echo, the line and output settings) are
+// those found.
+testing::AssertionResult same_modes(const termios& found, const termios& left);
 
 class VerificationScreen : public testing::Test {
  protected:

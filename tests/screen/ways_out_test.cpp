@@ -1,7 +1,5 @@
 // Every way out of the program gives the terminal back as it was found.
-#include <pty.h>
 #include <termios.h>
-#include <unistd.h>
 
 #include <csignal>
 #include <functional>
@@ -15,30 +13,6 @@ namespace screen_test {
 namespace {
 
 using harness::Key;
-
-// The modes of a new pseudo-terminal: what the program found when it started.
-termios modes_of_a_new_terminal() {
-  int master = -1;
-  int slave = -1;
-  termios modes{};
-  if (openpty(&master, &slave, nullptr, nullptr, nullptr) == 0) {
-    tcgetattr(slave, &modes);
-    close(slave);
-    close(master);
-  }
-  return modes;
-}
-
-testing::AssertionResult same_modes(const termios& found, const termios& left) {
-  const bool canonical = (left.c_lflag & ICANON) == (found.c_lflag & ICANON);
-  const bool echo = (left.c_lflag & ECHO) == (found.c_lflag & ECHO);
-  if (canonical && echo && left.c_lflag == found.c_lflag && left.c_iflag == found.c_iflag &&
-      left.c_oflag == found.c_oflag)
-    return testing::AssertionSuccess();
-  return testing::AssertionFailure() << std::hex << "lflag " << found.c_lflag << " became " << left.c_lflag
-                                     << ", iflag " << found.c_iflag << " became " << left.c_iflag << ", oflag "
-                                     << found.c_oflag << " became " << left.c_oflag;
-}
 
 struct WayOut {
   const char* name;
