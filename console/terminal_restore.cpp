@@ -48,6 +48,7 @@ void write_to_terminal(const char* bytes, std::size_t length) {
 extern "C" void give_terminal_back_and_die(int signal_number) {
   if (crash.modes_known) tcsetattr(STDIN_FILENO, TCSANOW, &crash.found_modes);
   write_to_terminal(crash.bytes, crash.length);
+  write_to_terminal(crash.leaving_bytes, crash.leaving_length);
   // Dying by the same signal with its default action: the parent sees the signal (the
   // shell's 128 + n), and a core dump is written where the system keeps them.
   struct sigaction default_action {};

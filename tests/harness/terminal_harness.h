@@ -47,7 +47,8 @@ struct Options {
   std::string term = "xterm-256color";  // empty removes TERM from the environment
   std::string locale = "C.UTF-8";       // LC_ALL for the program; empty leaves the inherited locale
   std::vector<std::string> extra_environment{};  // "NAME=value", applied last
-  std::vector<std::string> unset_environment{};  // names removed (LINES and COLUMNS always are)
+  // Names removed; LINES and COLUMNS always are, unless extra_environment sets them.
+  std::vector<std::string> unset_environment{};
   // Run before the program, e.g. {"env", "-i"}. A wrapper that forks (the
   // faketime command does) owns pid() and the exit status; prefer fake_time.
   std::vector<std::string> prefix{};

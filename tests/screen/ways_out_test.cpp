@@ -170,6 +170,24 @@ INSTANTIATE_TEST_SUITE_P(Probe, CrashInProgramMode,
                            return std::string(case_info.param.way);
                          });
 
+// Where the terminal has no alternate screen, a crash leaves it cleared as well.
+TEST(CrashWithoutAlternateScreen, LeavesNothingToRead) {
+  for (const char* type : {"linux", "vt100"}) {
+    harness::Options options = program_options();
+    options.term = type;
+    options.no_core_dump = true;
+    harness::Terminal terminal({CRASH_PROBE, "segv"}, options);
+    ASSERT_TRUE(terminal.wait_until([&] { return terminal.text_at(2, 2, "CRASH") && terminal.cursor() == std::pair{3, 2}; }))
+        << type << "\n" << terminal.screen_dump();
+    terminal.press(Key::enter);
+    ASSERT_TRUE(terminal.wait_for_exit().has_value()) << type;
+    EXPECT_EQ(terminal.ending_signal(), SIGSEGV) << type;
+    bool cleared = true;
+    for (int line = 1; line <= 50; ++line) cleared = cleared && terminal.line_text(line).empty();
+    EXPECT_TRUE(cleared) << type << ": the last picture is left to read:\n" << terminal.screen_dump();
+  }
+}
+
 struct Unusable {
   const char* name;
   harness::Options options;
