@@ -30,7 +30,9 @@ std::string storm(std::mt19937& random, std::size_t length) {
 }
 
 // However many stops come before the interrupt, the program ends with the terminal in
-// the modes it found, not in the program's own.
+// the modes it found, not in the program's own. Only the modes are looked at: an
+// interrupt or a stop later in the storm, taken by the driver after the program wrote its
+// last bytes, makes the driver throw away the output not yet read, those bytes included.
 TEST(StopsAndInterruptsInAStorm, LeaveTheTerminalInTheModesFound) {
   const termios found = modes_of_a_new_terminal();
   std::mt19937 random(20261219);
@@ -42,7 +44,6 @@ TEST(StopsAndInterruptsInAStorm, LeaveTheTerminalInTheModesFound) {
     ASSERT_TRUE(status.has_value()) << "trial " << trial << ": still running";
     EXPECT_EQ(*status, 130) << "trial " << trial;
     ASSERT_TRUE(same_modes(found, program.modes())) << "trial " << trial;
-    EXPECT_FALSE(program.alternate_screen()) << "trial " << trial;
   }
 }
 
