@@ -5,6 +5,8 @@
 // so a stop is taken and given up at once.
 #include <termios.h>
 
+#include <csignal>
+#include <fstream>
 #include <random>
 #include <string>
 
@@ -72,6 +74,57 @@ TEST(KeyWaitingAtAStop, IsNotTakenForAHangUp) {
     program.press(Key::escape);
     EXPECT_EQ(program.wait_for_exit(), 0) << "trial " << trial;
   }
+}
+
+// The shell's child: the program started from it.
+pid_t child_of(pid_t shell) {
+  std::ifstream children("/proc/" + std::to_string(shell) + "/task/" + std::to_string(shell) + "/children");
+  pid_t child = -1;
+  children >> child;
+  return child;
+}
+
+// Under a shell with job control: two stops in quick succession, then `fg` until the
+// screen is back, then Escape. The shell compares the modes before and after the program.
+TEST(TwoQuickStops, UnderAShellLeaveTheModesFound) {
+  harness::Options options = program_options();
+  options.extra_environment = {"PS1=$ ", "HISTFILE=/dev/null"};
+  harness::Terminal shell({"bash", "--norc", "--noprofile", "-i"}, options);
+  ASSERT_TRUE(shell.wait_for_text(1, 1, "$"));
+  shell.type("exec 2>/dev/null; before=$(stty -g)\r");
+  for (int trial = 1; trial <= 12; ++trial) {
+    shell.type(std::string("clear; ") + KEYLINE_VERIFY +
+               "; echo STATUS=$?; [ \"$(stty -g)\" = \"$before\" ] && echo MODES-AS-FOUND || echo MODES-CHANGED\r");
+    ASSERT_TRUE(shell.wait_until([&] { return shell.alternate_screen() && shell.cursor() == std::pair{6, 60}; }))
+        << shell.screen_dump();
+    const pid_t program = child_of(shell.pid());
+    ASSERT_GT(program, 0);
+    kill(program, SIGTSTP);
+    kill(program, SIGTSTP);
+    // Back to the foreground as often as it stopped: the screen is back, and stays.
+    const auto screen_back = [&] { return shell.alternate_screen() && shell.text_at(49, 1, "ESCAPE=END/EXIT"); };
+    bool back = false;
+    for (int stops = 0; stops < 3 && !back; ++stops) {
+      ASSERT_TRUE(shell.wait_until([&] { return !shell.alternate_screen(); })) << "trial " << trial << ", stop " << stops + 1;
+      shell.settle(50ms);
+      shell.type("fg\r");
+      back = shell.wait_until(screen_back, 1s);
+      shell.settle(300ms);
+      back = back && screen_back();
+    }
+    ASSERT_TRUE(back) << shell.screen_dump();
+    shell.press(harness::Key::escape);
+    ASSERT_TRUE(shell.wait_until([&] {
+      for (int line = 1; line <= 50; ++line)
+        if (shell.line_text(line).find("MODES-") != std::string::npos) return true;
+      return false;
+    })) << shell.screen_dump();
+    bool as_found = false;
+    for (int line = 1; line <= 50; ++line) as_found = as_found || shell.line_text(line) == "MODES-AS-FOUND";
+    ASSERT_TRUE(as_found) << "trial " << trial << "\n" << shell.screen_dump();
+  }
+  shell.type("exit\r");
+  EXPECT_TRUE(shell.wait_for_exit().has_value());
 }
 
 }  // namespace
