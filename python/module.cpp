@@ -26,6 +26,9 @@ PYBIND11_MODULE(_keyline, module) {
     names.append(str_of(scheme.name));
   }
   module.attr("schemes") = py::tuple(names);
+  module.attr("keyline_width") = keyline::keyline_width;
+  module.attr("data_part_width") = keyline::data_part_width;
+  module.attr("keyline_characters") = str_of(keyline::keyline_characters);
 
   // The outcomes' names in the library, in the order of their numbers.
   py::list outcomes;
