@@ -1,4 +1,4 @@
-#include "byte_buffer.h"
+#include "python/byte_buffer.h"
 
 #include <string>
 

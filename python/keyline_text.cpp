@@ -1,4 +1,4 @@
-#include "keyline_text.h"
+#include "python/keyline_text.h"
 
 namespace keyline_python {
 

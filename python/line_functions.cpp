@@ -1,11 +1,11 @@
-#include "line_functions.h"
+#include "python/line_functions.h"
 
 #include <array>
 #include <cstring>
 #include <string>
 #include <string_view>
 
-#include "byte_buffer.h"
+#include "python/byte_buffer.h"
 #include "keyline/keyline.h"
 
 namespace keyline_python {

@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "keyline/keyline.h"
-#include "line_functions.h"
-#include "scheme_functions.h"
+#include "python/line_functions.h"
+#include "python/scheme_functions.h"
 
 namespace py = pybind11;
 

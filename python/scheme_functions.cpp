@@ -1,10 +1,10 @@
-#include "scheme_functions.h"
+#include "python/scheme_functions.h"
 
 #include <array>
 #include <new>
 #include <string>
 
-#include "keyline_text.h"
+#include "python/keyline_text.h"
 
 namespace keyline_python {
 

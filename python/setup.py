@@ -41,6 +41,7 @@ class CMakeBuild(build_ext):
             "-DKEYLINE_PYTHON=ON",
             "-DKEYLINE_TESTS=OFF",
             "-DBUILD_SHARED_LIBS=OFF",
+            "-DKEYLINE_WARNINGS_AS_ERRORS=OFF",
             f"-DPython_EXECUTABLE={sys.executable}",
             f"-Dpybind11_DIR={pybind11.get_cmake_dir()}",
             f"-DCMAKE_LIBRARY_OUTPUT_DIRECTORY={module_folder}",
