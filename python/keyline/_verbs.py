@@ -15,11 +15,13 @@ if TYPE_CHECKING:
 
 
 def _require_str(function: str, value: object) -> None:
+    """TypeError unless value is a str: only a str is a keyline or a data part."""
     if not isinstance(value, str):
         raise TypeError(f"{function}() takes a str, not {type(value).__name__}")
 
 
 def _raise_for(verification: Verification, keyline: str) -> NoReturn:
+    """Raise the ValidationError of the outcome of a keyline that did not pass."""
     outcome = verification.outcome
     if outcome == Outcome.INVALID_CHECK_DIGIT:
         typed = keyline[verification.length - 1]
