@@ -73,12 +73,14 @@ void add_scheme_module(py::module_& module, const keyline::SchemeNames& names) {
   const keyline::Scheme scheme = names.scheme;
   static std::array<std::string, 3> is_valid_docs;
   std::string& doc = is_valid_docs.at(static_cast<std::size_t>(scheme));
-  doc = "is_valid($module, keyline, /)\n--\n\nTrue if the keyline passes " + title +
+  doc = "is_valid(keyline, /)\n--\n\nTrue if the keyline passes " + title +
         ": its data part, its check character as typed, then any number of spaces. False for any other "
         "str; TypeError for anything that is not a str.";
   PyMethodDef& definition = is_valid_definition(scheme);
   definition.ml_doc = doc.c_str();
-  auto function = py::reinterpret_steal<py::object>(PyCFunction_NewEx(&definition, nullptr, nullptr));
+  // Its __module__ is the package's module that offers it.
+  const py::str offered_by("keyline." + name);
+  auto function = py::reinterpret_steal<py::object>(PyCFunction_NewEx(&definition, nullptr, offered_by.ptr()));
   if (!function) throw py::error_already_set();
   scheme_module.attr("is_valid") = function;
   scheme_module.def(
