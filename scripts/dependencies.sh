@@ -18,6 +18,10 @@ say() { echo "dependencies.sh: $*"; }
 programs_packages=(g++ cmake ninja-build pkg-config ncurses-base libncurses-dev)
 # The fuzzing runtime is not in this list: it must be clang's own version, found below.
 rest_packages=(libvterm-dev libgtest-dev nlohmann-json3-dev faketime clang libbenchmark-dev)
+# The Python package's build (pip install --no-build-isolation ./python, with the system's
+# setuptools, wheel and pybind11, no network) and its tests (pytest, stdnum to compare with).
+python_packages=(python3-dev python3-venv python3-setuptools python3-wheel pybind11-dev python3-pybind11
+                 python3-pytest python3-stdnum)
 
 # Whether clang can link a fuzz target: its libFuzzer runtime is installed.
 clang_links_fuzz_targets() {
@@ -30,6 +34,14 @@ clang_links_fuzz_targets() {
   clang++ -fsanitize=fuzzer "$dir/target.cpp" -o "$dir/target" >/dev/null 2>&1 || status=1
   rm -rf "$dir"
   return "$status"
+}
+
+# Whether the system's Python can build the Python package and run its tests.
+python_has_what_the_package_needs() {
+  local python=/usr/bin/python3
+  [ -x "$python" ] || python="$(command -v python3)" || return 1
+  "$python" -c 'import sysconfig, os, venv, ensurepip, setuptools, wheel, pybind11, pytest, stdnum
+assert os.path.exists(os.path.join(sysconfig.get_paths()["include"], "Python.h"))' >/dev/null 2>&1
 }
 
 # --- Without apt: look for each thing itself and name what is missing. ---
@@ -57,6 +69,8 @@ if ! command -v apt-get >/dev/null || ! command -v dpkg-query >/dev/null; then
     command -v pkg-config >/dev/null && pkg-config --exists benchmark ||
       missing+=("Google Benchmark (for the benchmarks)")
     clang_links_fuzz_targets || missing+=("clang with its own libFuzzer runtime (for the fuzz targets)")
+    python_has_what_the_package_needs ||
+      missing+=("Python 3 with its headers and the modules venv, setuptools, wheel, pybind11, pytest and stdnum (for the Python package)")
   fi
   if ((${#missing[@]} > 0)); then
     echo "dependencies.sh: this system has no apt, so nothing can be installed for you." >&2
@@ -73,7 +87,7 @@ installed() {
 }
 
 wanted=("${programs_packages[@]}")
-[ "$what" = all ] && wanted+=("${rest_packages[@]}")
+[ "$what" = all ] && wanted+=("${rest_packages[@]}" "${python_packages[@]}")
 missing=()
 for package in "${wanted[@]}"; do
   installed "$package" || missing+=("$package")

@@ -2,10 +2,11 @@
 # Installs what is missing, then builds and runs every test twice, each build in a folder
 # of its own so that no setting leaks from one to the other: with warnings as errors and
 # the keyline library shared (build-ci/), and under AddressSanitizer and
-# UndefinedBehaviorSanitizer with it static (build-sanitizers/). Then runs each fuzz
-# target briefly (build-fuzz/). Every part runs even when one before it failed; the last
-# lines count the tests that passed and failed, a build that did not compile as one
-# failure, and say what passed and what did not.
+# UndefinedBehaviorSanitizer with it static (build-sanitizers/). Then installs the Python
+# package into a fresh virtual environment and runs its tests (build-python/), and runs
+# each fuzz target briefly (build-fuzz/). Every part runs even when one before it failed;
+# the last lines count the tests that passed and failed, a build that did not compile as
+# one failure, and say what passed and what did not.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/dependencies.sh
@@ -45,6 +46,26 @@ for preset in ci sanitizers; do
     failed+=("$bad of the $preset build's $total tests")
   fi
 done
+
+# The Python package, installed with the README's command; its install is one test.
+echo "== python: the package in build-python/venv and its tests"
+bash tests/python/run.sh 2>&1 | tee "$work/python.log"
+# "python tests: 306 passed, 0 failed"
+summary="$(grep -E '^python tests: [0-9]+ passed, [0-9]+ failed$' "$work/python.log" | tail -n 1)"
+if [ -z "$summary" ]; then
+  failed+=("the Python package's tests (none ran)")
+  tests_failed=$((tests_failed + 1))
+else
+  good="$(sed -E 's/^python tests: ([0-9]+) passed.*/\1/' <<<"$summary")"
+  bad="$(sed -E 's/.*, ([0-9]+) failed$/\1/' <<<"$summary")"
+  tests_passed=$((tests_passed + good))
+  tests_failed=$((tests_failed + bad))
+  if ((bad == 0)) && ((good > 0)); then
+    passed+=("the Python package's $good tests")
+  else
+    failed+=("$bad of the Python package's $((good + bad)) tests")
+  fi
+fi
 
 # The fuzz targets, built with clang, each for a short run from its committed corpus.
 echo "== fuzzing"

@@ -13,6 +13,7 @@ rules=(
   "console console standard_functions"
   "screen screen console keyline standard_functions"
   "tools tools keyline"
+  "python python keyline"
 )
 for rule in "${rules[@]}"; do
   read -r folder allowed <<<"$rule"

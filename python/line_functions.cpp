@@ -1,0 +1,112 @@
+#include "python/line_functions.h"
+
+#include <array>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "python/byte_buffer.h"
+#include "keyline/keyline.h"
+
+namespace keyline_python {
+
+namespace py = pybind11;
+
+namespace {
+
+std::string scheme_list() {
+  std::string list;
+  for (const keyline::SchemeNames& names : keyline::schemes) {
+    if (!list.empty()) list += ", ";
+    list += names.name;
+  }
+  return list;
+}
+
+keyline::Scheme scheme_of(py::handle name) {
+  if (!PyUnicode_Check(name.ptr())) {
+    throw py::type_error("scheme must be a str, one of " + scheme_list() + ", not " +
+                         std::string(Py_TYPE(name.ptr())->tp_name));
+  }
+  Py_ssize_t size = 0;
+  const char* text = PyUnicode_AsUTF8AndSize(name.ptr(), &size);
+  if (text == nullptr) throw py::error_already_set();
+  const std::string_view view(text, static_cast<std::size_t>(size));
+  const std::optional<keyline::Scheme> scheme = keyline::scheme_from_name(view);
+  if (!scheme) throw py::value_error("unknown scheme '" + std::string(view) + "': it is one of " + scheme_list());
+  return *scheme;
+}
+
+// A bytes object of `size` bytes to be written before anyone else sees it.
+py::bytes unfilled_bytes(std::size_t size) {
+  auto bytes = py::reinterpret_steal<py::bytes>(PyBytes_FromStringAndSize(nullptr, static_cast<Py_ssize_t>(size)));
+  if (!bytes) throw py::error_already_set();
+  return bytes;
+}
+
+char* bytes_of(py::bytes& bytes) { return PyBytes_AS_STRING(bytes.ptr()); }
+
+std::size_t lines_in(std::string_view text) {
+  const py::gil_scoped_release unlocked;
+  return keyline::count_lines(text);
+}
+
+static_assert(sizeof(keyline::Outcome) == 1, "an outcome is stored as one byte");
+
+py::object verify_lines(py::handle scheme_name, py::handle data) {
+  const keyline::Scheme scheme = scheme_of(scheme_name);
+  const ByteBuffer buffer(data);
+  const std::string_view text = buffer.bytes();
+  const std::size_t lines = lines_in(text);
+  py::bytes outcomes = unfilled_bytes(lines);
+  char* out = bytes_of(outcomes);
+  {
+    const py::gil_scoped_release unlocked;
+    // The kernel writes Outcome values; they go out as their numbers, one byte each.
+    std::array<keyline::Outcome, 4096> chunk;
+    std::size_t done = 0;
+    std::size_t offset = 0;
+    while (done < lines) {
+      const keyline::LinesVerified step = keyline::verify_lines(scheme, text.substr(offset), chunk.data(), nullptr,
+                                                                std::min(chunk.size(), lines - done));
+      if (step.lines == 0) break;
+      std::memcpy(out + done, chunk.data(), step.lines);
+      done += step.lines;
+      offset += step.bytes;
+    }
+  }
+  return py::module_::import("array").attr("array")("B", outcomes);
+}
+
+py::bytes calc_check_digits(py::handle scheme_name, py::handle data) {
+  const keyline::Scheme scheme = scheme_of(scheme_name);
+  const ByteBuffer buffer(data);
+  const std::string_view text = buffer.bytes();
+  const std::size_t lines = lines_in(text);
+  py::bytes characters = unfilled_bytes(lines);
+  char* out = bytes_of(characters);
+  {
+    const py::gil_scoped_release unlocked;
+    std::size_t done = 0;
+    std::size_t offset = 0;
+    while (done < lines) {
+      const keyline::LinesVerified step =
+          keyline::check_characters_of_lines(scheme, text.substr(offset), out + done, nullptr, lines - done);
+      if (step.lines == 0) break;
+      done += step.lines;
+      offset += step.bytes;
+    }
+  }
+  return characters;
+}
+
+}  // namespace
+
+void add_line_functions(py::module_& module) {
+  module.def("verify_lines", &verify_lines, py::arg("scheme"), py::arg("data"),
+             "The outcome of every newline-separated line of a bytes-like buffer, one byte each.");
+  module.def("calc_check_digits", &calc_check_digits, py::arg("scheme"), py::arg("data"),
+             "The check character of every newline-separated line taken as a data part, b'\\0' for none.");
+}
+
+}  // namespace keyline_python

@@ -1,0 +1,107 @@
+"""verify_lines and calc_check_digits against the verbs of one keyline, line by line."""
+
+import mmap
+import random
+from array import array
+
+import pytest
+
+import keyline
+from keyline import Outcome, mod10, mod10_reverse, mod21
+
+MODULES = {"mod10": mod10, "mod10-reverse": mod10_reverse, "mod21": mod21}
+
+
+def lines_of(text):
+    """The lines the library goes through: no empty line after a last newline."""
+    lines = text.split(b"\n")
+    return lines[:-1] if text.endswith(b"\n") else lines
+
+
+def expected_outcomes(module, text):
+    return [int(module.verify(line.decode("latin-1")).outcome) for line in lines_of(text)]
+
+
+def random_lines(seed, count):
+    """Valid and invalid keylines, trailing and other spaces, empty, blank and too long
+    lines, lower case and bytes outside ASCII, of every length around a keyline's."""
+    generator = random.Random(seed)
+    alphabet = "0123456789/ABCDEFGHIJKLMNOPQRSTUVWXYZ"
+    module = generator.choice(list(MODULES.values()))
+    lines = []
+    for _ in range(count):
+        kind = generator.randrange(8)
+        data = "".join(generator.choice(alphabet) for _ in range(generator.randrange(16)))
+        if kind <= 2:
+            line = data + module.calc_check_digit(data)
+        elif kind == 3:
+            line = "".join(generator.choice(alphabet + " ab\x00\xe9\r") for _ in range(generator.randrange(20)))
+        elif kind == 4:
+            line = " " * generator.randrange(3)
+        elif kind == 5:
+            line = "1" * generator.randrange(16, 40)
+        else:
+            line = data + generator.choice(alphabet)
+        lines.append(line + " " * generator.choice([0, 0, 1, 5]))
+    return "\n".join(lines).encode("latin-1")
+
+
+TEXTS = {
+    "worked": b"12345674\n79927398713\n79927398714  \n\n   \nABC12S\n" + b"1" * 17 + b"\n0\nABC12",
+    "ends in a newline": b"ABC12S\n12345674\n",
+    "one line, no newline": b"ABC12S   ",
+    "only newlines": b"\n\n\n",
+    "a line of a million characters": b"1234567\n" + b"7" * 1_000_000 + b"\n12345674",
+    "NUL and bytes outside ASCII": b"1234\x00674\n\xc3\xa9\n12345674\x00\n\xff",
+    # More lines than the binding hands the kernel at once, so its chunks join.
+    "random, 10000 lines": random_lines(1, 10_000),
+    "random, 10000 lines and a newline": random_lines(2, 10_000) + b"\n",
+}
+
+
+@pytest.mark.parametrize("scheme", keyline.schemes)
+@pytest.mark.parametrize("name", TEXTS)
+def test_verify_lines_gives_each_lines_outcome(scheme, name):
+    text = TEXTS[name]
+    outcomes = keyline.verify_lines(scheme, text)
+    assert isinstance(outcomes, array) and outcomes.typecode == "B"
+    assert list(outcomes) == expected_outcomes(MODULES[scheme], text)
+    valid = [MODULES[scheme].is_valid(line.decode("latin-1")) for line in lines_of(text)]
+    assert [outcome == Outcome.PASSED for outcome in outcomes] == valid
+
+
+def check_digit_or_nul(module, data):
+    try:
+        return module.calc_check_digit(data).encode()
+    except keyline.ValidationError:
+        return b"\0"
+
+
+@pytest.mark.parametrize("scheme", keyline.schemes)
+@pytest.mark.parametrize("name", TEXTS)
+def test_calc_check_digits_gives_each_lines_check_character(scheme, name):
+    text = TEXTS[name]
+    expected = b"".join(check_digit_or_nul(MODULES[scheme], line.decode("latin-1")) for line in lines_of(text))
+    assert keyline.calc_check_digits(scheme, text) == expected
+
+
+@pytest.fixture
+def mapped_file(tmp_path):
+    path = tmp_path / "keylines.txt"
+    path.write_bytes(TEXTS["worked"])
+    with open(path, "rb") as file, mmap.mmap(file.fileno(), 0, access=mmap.ACCESS_READ) as mapped:
+        yield mapped
+
+
+def test_every_kind_of_bytes_like_object(mapped_file):
+    text = TEXTS["worked"]
+    expected = keyline.verify_lines("mod21", text)
+    framed = b"XX" + text + b"YY"
+    for data in [bytearray(text), memoryview(text), memoryview(framed)[2:-2], array("B", text), mapped_file]:
+        assert keyline.verify_lines("mod21", data) == expected, type(data)
+        assert keyline.calc_check_digits("mod21", data) == keyline.calc_check_digits("mod21", text)
+
+
+def test_an_empty_buffer_has_no_lines():
+    assert keyline.verify_lines("mod10", b"") == array("B")
+    assert keyline.calc_check_digits("mod10", b"") == b""
