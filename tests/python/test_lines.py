@@ -105,3 +105,35 @@ def test_every_kind_of_bytes_like_object(mapped_file):
 def test_an_empty_buffer_has_no_lines():
     assert keyline.verify_lines("mod10", b"") == array("B")
     assert keyline.calc_check_digits("mod10", b"") == b""
+
+
+@pytest.mark.parametrize("call", [keyline.verify_lines, keyline.calc_check_digits])
+def test_a_whole_buffer_lets_other_threads_run(call):
+    """The GIL is released while the kernel works: a Python thread keeps running during
+    the call. Held, that thread could not run at all between the call's start and end."""
+    import threading
+    import time
+
+    text = b"12345674\n" * 8_000_000  # a tenth of a second or more for the kernel
+    ticks = []
+    running = threading.Event()
+    stop = threading.Event()
+
+    def tick():
+        running.set()
+        while not stop.is_set():
+            ticks.append(time.perf_counter())
+
+    ticker = threading.Thread(target=tick)
+    ticker.start()
+    running.wait()
+    start = time.perf_counter()
+    call("mod10", text)
+    end = time.perf_counter()
+    stop.set()
+    ticker.join()
+    # Leave out the moments around the call's own start and end, where the GIL is the
+    # caller's anyway.
+    margin = (end - start) / 10
+    during = [t for t in ticks if start + margin < t < end - margin]
+    assert during, f"no Python ran during a call of {end - start:.3f} s"
