@@ -38,6 +38,11 @@ struct OneLine : sse4::OneLine {
 // lowers the core's clock for a while, which costs more than four lines a vector gain
 // here, the work per line being mostly scalar (its start, its length, its check).
 struct TwoLines : avx2::TwoLines {
+  // A load that repeats the 16 bytes in each half (vbroadcasti32x4), where AVX2's form of
+  // the same was compiled as a 128-bit load and a shuffle.
+  KEYLINE_AVX512_FUNCTION static Vector table(const std::uint8_t* table) {
+    return _mm256_broadcast_i32x4(_mm_load_si128(reinterpret_cast<const __m128i*>(table)));
+  }
   KEYLINE_AVX512_FUNCTION static Vector blend(Vector a, Vector b, Vector take_b) {
     return _mm256_mask_blend_epi8(_mm256_movepi8_mask(take_b), a, b);
   }
