@@ -1,5 +1,5 @@
 // The batch kernel's path for AVX-512 (AVX512BW and AVX512VL, with AVX2, BMI1, BMI2 and
-// POPCNT): four lines a 512-bit vector.
+// POPCNT): two lines a 256-bit vector, with mask registers.
 #if defined(__x86_64__)
 
 // GCC 12's AVX-512 intrinsics start from a vector they leave undefined on purpose, which

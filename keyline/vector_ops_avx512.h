@@ -1,9 +1,9 @@
 #pragma once
 // The vector operations of the AVX-512 path (AVX512BW and AVX512VL, with AVX2, BMI1, BMI2
-// and POPCNT): four lines in a 512-bit vector, one to each 128-bit quarter, as the byte
-// shuffles work on each quarter alone; lanes compared straight into mask registers, and
-// newlines found 64 bytes at a compare. Loads near the end of a text read only the lanes
-// that are there, which the masked loads do without a copy.
+// and POPCNT), all on 256-bit vectors: two lines a vector, as AVX2 has them, with lanes
+// compared straight into mask registers and blended by them, and newlines found 64 bytes
+// at a time. Loads near the end of a text read only the lanes that are there, which the
+// masked loads do without a copy.
 
 #include <immintrin.h>
 
@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "keyline/vector_ops_avx2.h"
 #include "keyline/vector_ops_sse4.h"
 
 #define KEYLINE_AVX512_TARGET "avx512bw,avx512vl,avx2,bmi,bmi2,popcnt"
@@ -31,72 +32,30 @@ struct OneLine : sse4::OneLine {
   }
 };
 
-// Four lines in a 512-bit vector, line k in quarter k.
-struct FourLines {
-  using Vector = __m512i;
-  static constexpr std::size_t lines = 4;
-  KEYLINE_AVX512_FUNCTION static __m128i part(const void* at) {
-    return _mm_loadu_si128(static_cast<const __m128i*>(at));
-  }
-  KEYLINE_AVX512_FUNCTION static Vector four(const void* a, const void* b, const void* c, const void* d) {
-    const __m256i low = _mm256_inserti128_si256(_mm256_castsi128_si256(part(a)), part(b), 1);
-    const __m256i high = _mm256_inserti128_si256(_mm256_castsi128_si256(part(c)), part(d), 1);
-    return _mm512_inserti64x4(_mm512_castsi256_si512(low), high, 1);
-  }
-  KEYLINE_AVX512_FUNCTION static Vector load(const char* const (&at)[lines]) {
-    return four(at[0], at[1], at[2], at[3]);
-  }
-  KEYLINE_AVX512_FUNCTION static Vector slide(const std::uint8_t* table, const unsigned (&shift)[lines]) {
-    return four(table + 16 - shift[0], table + 16 - shift[1], table + 16 - shift[2], table + 16 - shift[3]);
-  }
+// Two lines in a 256-bit vector, line k in half k, as AVX2 has them, with the lanes
+// compared straight into mask registers and blended by them. No 512-bit register is used
+// anywhere on this path: on processors such as Skylake-SP a single 512-bit instruction
+// lowers the core's clock for a while, which costs more than four lines a vector gain
+// here, the work per line being mostly scalar (its start, its length, its check).
+struct TwoLines : avx2::TwoLines {
+  // A load that repeats the 16 bytes in each half (vbroadcasti32x4), where AVX2's form of
+  // the same was compiled as a 128-bit load and a shuffle.
   KEYLINE_AVX512_FUNCTION static Vector table(const std::uint8_t* table) {
-    return _mm512_broadcast_i32x4(_mm_load_si128(reinterpret_cast<const __m128i*>(table)));
-  }
-  KEYLINE_AVX512_FUNCTION static Vector splat(char byte) { return _mm512_set1_epi8(byte); }
-  KEYLINE_AVX512_FUNCTION static Vector bit_and(Vector a, Vector b) { return _mm512_and_si512(a, b); }
-  KEYLINE_AVX512_FUNCTION static Vector add(Vector a, Vector b) { return _mm512_add_epi8(a, b); }
-  KEYLINE_AVX512_FUNCTION static Vector high_nibbles(Vector a) {
-    return _mm512_and_si512(_mm512_srli_epi16(a, 4), splat(0x0F));
-  }
-  KEYLINE_AVX512_FUNCTION static Vector shuffle(Vector table, Vector index) {
-    return _mm512_shuffle_epi8(table, index);
+    return _mm256_broadcast_i32x4(_mm_load_si128(reinterpret_cast<const __m128i*>(table)));
   }
   KEYLINE_AVX512_FUNCTION static Vector blend(Vector a, Vector b, Vector take_b) {
-    return _mm512_mask_blend_epi8(_mm512_movepi8_mask(take_b), a, b);
+    return _mm256_mask_blend_epi8(_mm256_movepi8_mask(take_b), a, b);
   }
   KEYLINE_AVX512_FUNCTION static Vector blend_where(Vector a, Vector b, Vector x, char byte) {
-    return _mm512_mask_blend_epi8(_mm512_cmpeq_epi8_mask(x, splat(byte)), a, b);
+    return _mm256_mask_blend_epi8(_mm256_cmpeq_epi8_mask(x, splat(byte)), a, b);
   }
   KEYLINE_AVX512_FUNCTION static Vector keep_where_nonzero(Vector a, Vector x) {
-    return _mm512_maskz_mov_epi8(_mm512_test_epi8_mask(x, x), a);
+    return _mm256_maskz_mov_epi8(_mm256_test_epi8_mask(x, x), a);
   }
-  KEYLINE_AVX512_FUNCTION static Bits zero_lanes(Vector a) { return _mm512_testn_epi8_mask(a, a); }
-  KEYLINE_AVX512_FUNCTION static Vector products(Vector bytes, Vector weights) {
-    return _mm512_madd_epi16(_mm512_maddubs_epi16(bytes, weights), _mm512_set1_epi16(1));
-  }
-  // The first 32-bit lane of each quarter.
-  KEYLINE_AVX512_FUNCTION static std::array<std::uint32_t, lines> quarters_of(Vector sums) {
-    const __m512i first_lanes = _mm512_setr_epi32(0, 4, 8, 12, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
-    const __m128i firsts = _mm512_castsi512_si128(_mm512_permutexvar_epi32(first_lanes, sums));
-    std::array<std::uint32_t, lines> values;
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(values.data()), firsts);
-    return values;
-  }
-  // The two 64-bit halves of each quarter swapped.
-  KEYLINE_AVX512_FUNCTION static Vector swapped_pairs(Vector a) {
-    return _mm512_shuffle_epi32(a, static_cast<_MM_PERM_ENUM>(0x4E));
-  }
-  KEYLINE_AVX512_FUNCTION static std::array<std::uint32_t, lines> byte_sums(Vector bytes) {
-    const __m512i eighths = _mm512_sad_epu8(bytes, _mm512_setzero_si512());
-    return quarters_of(_mm512_add_epi64(eighths, swapped_pairs(eighths)));
-  }
-  KEYLINE_AVX512_FUNCTION static std::array<std::uint32_t, lines> dword_sums(Vector dwords) {
-    const __m512i pairs = _mm512_add_epi32(dwords, swapped_pairs(dwords));
-    return quarters_of(_mm512_add_epi32(pairs, _mm512_shuffle_epi32(pairs, static_cast<_MM_PERM_ENUM>(0xB1))));
-  }
+  KEYLINE_AVX512_FUNCTION static Bits zero_lanes(Vector a) { return _mm256_testn_epi8_mask(a, a); }
 };
 
-using Group = FourLines;
+using Group = TwoLines;
 
 KEYLINE_AVX512_FUNCTION Bits below(Bits bits, unsigned n) { return _bzhi_u64(bits, n); }
 
@@ -105,21 +64,29 @@ KEYLINE_AVX512_FUNCTION std::size_t lowest_bit(std::uint64_t bits) {
 }
 
 KEYLINE_AVX512_FUNCTION std::uint64_t newline_bits(const char* bytes) {
-  return _mm512_cmpeq_epi8_mask(_mm512_loadu_si512(bytes), _mm512_set1_epi8('\n'));
+  const __m256i newline = _mm256_set1_epi8('\n');
+  const std::uint32_t low = _mm256_cmpeq_epi8_mask(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes)), newline);
+  const std::uint32_t high =
+      _mm256_cmpeq_epi8_mask(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 32)), newline);
+  return std::uint64_t{low} | std::uint64_t{high} << 32;
 }
 
 // Only the lanes of the `size` bytes left are loaded; the others are zero, no newline.
 KEYLINE_AVX512_FUNCTION std::uint64_t newline_bits_of_tail(const char* bytes, std::size_t size) {
-  const __m512i tail = _mm512_maskz_loadu_epi8(_bzhi_u64(~std::uint64_t{0}, static_cast<unsigned>(size)), bytes);
-  return _mm512_cmpeq_epi8_mask(tail, _mm512_set1_epi8('\n'));
+  const std::uint64_t lanes = _bzhi_u64(~std::uint64_t{0}, static_cast<unsigned>(size));
+  const __m256i newline = _mm256_set1_epi8('\n');
+  const std::uint32_t low = _mm256_cmpeq_epi8_mask(_mm256_maskz_loadu_epi8(static_cast<__mmask32>(lanes), bytes), newline);
+  const std::uint32_t high =
+      _mm256_cmpeq_epi8_mask(_mm256_maskz_loadu_epi8(static_cast<__mmask32>(lanes >> 32), bytes + 32), newline);
+  return std::uint64_t{low} | std::uint64_t{high} << 32;
 }
 
+// AVX2's count over whole 32-byte blocks, then the bytes after them through a masked load.
 KEYLINE_AVX512_FUNCTION std::size_t newlines_in(const char* text, std::size_t size) {
-  std::size_t count = 0;
-  std::size_t at = 0;
-  for (; size - at >= 64; at += 64) count += static_cast<std::size_t>(_mm_popcnt_u64(newline_bits(text + at)));
-  if (at < size) count += static_cast<std::size_t>(_mm_popcnt_u64(newline_bits_of_tail(text + at, size - at)));
-  return count;
+  const std::size_t whole = size / 32 * 32;
+  const std::size_t count = avx2::newlines_in(text, whole);
+  if (whole == size) return count;
+  return count + static_cast<std::size_t>(_mm_popcnt_u64(newline_bits_of_tail(text + whole, size - whole)));
 }
 
 }  // namespace keyline::batch::avx512
