@@ -108,7 +108,8 @@ TEST(TwoQuickStops, UnderAShellLeaveTheModesFound) {
       ASSERT_TRUE(shell.wait_until([&] { return !shell.alternate_screen(); })) << "trial " << trial << ", stop " << stops + 1;
       shell.settle(50ms);
       shell.type("fg\r");
-      back = shell.wait_until(screen_back, 1s);
+      // A program stopped again at once never paints: the wait then ends on its deadline.
+      back = shell.wait_until(screen_back);
       shell.settle(300ms);
       back = back && screen_back();
     }
