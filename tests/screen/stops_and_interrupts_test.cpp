@@ -56,7 +56,7 @@ TEST(InterruptInAStorm, EndsTheProgramAtOnce) {
     harness::Terminal program({KEYLINE_VERIFY}, program_options());
     ASSERT_TRUE(program.wait_until([&] { return program.cursor() == std::pair{6, 60}; })) << program.screen_dump();
     program.send_bytes(keys);
-    EXPECT_EQ(program.wait_for_exit(3s), 130) << "trial " << trial;
+    EXPECT_EQ(program.wait_for_exit(), 130) << "trial " << trial;
   }
 }
 

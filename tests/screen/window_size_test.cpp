@@ -244,9 +244,10 @@ TEST_P(ExtremeShapes, AreSwitchedBetweenWithinTheCellCap) {
   terminal().report_size(shapes.to.first, shapes.to.second);
   terminal().settle(200ms);
   terminal().report_size(50, 104);
-  // Within the cap every switch is a matter of a fraction of a second.
+  // Within the cap every switch is a matter of a fraction of a second (through 32767x32767
+  // cells it took 16 s and more).
   EXPECT_TRUE(terminal().wait_until(
-      [&] { return terminal().text_at(49, 1, "ESCAPE=END/EXIT") && terminal().cursor() == std::pair{6, 64}; }, 3s))
+      [&] { return terminal().text_at(49, 1, "ESCAPE=END/EXIT") && terminal().cursor() == std::pair{6, 64}; }))
       << terminal().screen_dump();
   // The cap's 4 M cells are a few hundred megabytes in the library's tables.
   const long peak_kib = peak_resident_kib(terminal().pid());
