@@ -18,8 +18,6 @@ constexpr std::size_t editing_function_count = 96;
 constexpr std::size_t option_count = 64;
 constexpr std::uint8_t highest_setting = 3;
 
-constexpr std::uint8_t disabled = key_disabled;
-constexpr std::uint8_t ends_input = key_ends_input;
 constexpr std::uint8_t does_its_work = 2;
 
 struct FacilityState {
@@ -226,13 +224,13 @@ struct Entry {
 // Whether a key ends the input by its setting; if so the console status says which key.
 bool ends_by_setting(const KeyPress& key) {
   if (key.name == KeyName::escape || key.name == KeyName::function_key) {
-    if (facility.function_keys[key.function_key] != ends_input) return false;
+    if (facility.function_keys[key.function_key] != key_ends_input) return false;
     end_input(function_key_kind, key.function_key, key.function_key);
     return true;
   }
   if (!is_editing_key(key.name)) return false;
   const EditingFunction function = editing_function_of(key.name);
-  if (editing_setting(function) != ends_input) return false;
+  if (editing_setting(function) != key_ends_input) return false;
   const auto function_number = static_cast<std::uint8_t>(function);
   end_input(editing_function_kind, function_number, function_number);
   return true;
@@ -253,7 +251,7 @@ void move_or_edit(Entry& entry, std::span<const Item> items, std::span<char> rec
     return;
   }
   if (key.name != KeyName::character && !is_editing_key(key.name)) return;
-  if (is_editing_key(key.name) && editing_setting(editing_function_of(key.name)) == disabled) return;
+  if (is_editing_key(key.name) && editing_setting(editing_function_of(key.name)) == key_disabled) return;
   entry.cursor = edit_field(field_of(entry.current), entry.cursor, key);
   paint_item(items, entry.inputs.index[entry.current], record);
 }

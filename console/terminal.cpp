@@ -105,13 +105,20 @@ void set_program_modes() {
   def_prog_mode();
 }
 
-// Gives the terminal to the shell as it was found, stops, and takes it back when the
-// program is continued: the next show() puts the program mode back and repaints.
-void stop_until_continued() {
+// Gives the terminal back as it was found, for a stop or for good. The library gives back
+// the modes it saved when it started; the modes found are given back as well, whatever
+// happened in between. The clearing comes after endwin, in the terminal's own colours.
+void give_terminal_back() {
   endwin();
   std::fflush(stdout);
   restore::clear_where_no_alternate_screen();
   restore::give_back_found_modes();
+}
+
+// Stops with the terminal given back, and takes it again when the program is continued:
+// the next show() puts the program mode back and repaints.
+void stop_until_continued() {
+  give_terminal_back();
   signals::stop_here();
   repaint_whole();
 }
@@ -174,13 +181,7 @@ Unusable open() {
 
 void close() {
   if (session == nullptr) return;
-  endwin();
-  // After endwin, so that the screen is cleared in the terminal's own colours.
-  std::fflush(stdout);
-  restore::clear_where_no_alternate_screen();
-  // The library gives back the modes it saved when it started; the modes found are given
-  // back as well, whatever happened in between.
-  restore::give_back_found_modes();
+  give_terminal_back();
   restore::forget();
   close_keyboard();
   delscreen(session);
@@ -250,14 +251,11 @@ bool input_pending() {
 KeyPress read_key() {
   for (;;) {
     if (signals::ending_signal() != 0) return {KeyName::interrupt, ' ', 0};
-    if (signals::take_stop_request()) {
-      stop_until_continued();
-      // The window may have changed while the program was stopped; the screen is
-      // painted again whole.
-      follow_window_size();
-      return {KeyName::resize, ' ', 0};
-    }
-    if (signals::take_window_change()) {
+    const bool stopped = signals::take_stop_request();
+    if (stopped) stop_until_continued();
+    // After a stop the screen is painted again whole too, and the window may have changed
+    // while the program was stopped.
+    if (signals::take_window_change() || stopped) {
       follow_window_size();
       return {KeyName::resize, ' ', 0};
     }

@@ -13,10 +13,10 @@ namespace console::terminal::restore {
 
 namespace {
 
-// Everything the handler uses is made ready when the terminal is taken over, and it
-// calls only async-signal-safe functions.
+// What gives the terminal back, on every way out and in the crash handler: made ready when
+// the terminal is taken over, so that the handler calls only async-signal-safe functions.
 constexpr int crash_signals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
-struct CrashRestore {
+struct Prepared {
   termios found_modes{};
   bool modes_known = false;
   char bytes[256]{};
@@ -29,7 +29,7 @@ struct CrashRestore {
   stack_t previous_stack{};
   bool installed = false;
 };
-CrashRestore crash;
+Prepared prepared;
 // A stack for the handler of its own, so that it still runs after the program's stack
 // overflowed.
 alignas(16) char crash_stack[64 * 1024];
@@ -46,9 +46,9 @@ void write_to_terminal(const char* bytes, std::size_t length) {
 }
 
 extern "C" void give_terminal_back_and_die(int signal_number) {
-  if (crash.modes_known) tcsetattr(STDIN_FILENO, TCSANOW, &crash.found_modes);
-  write_to_terminal(crash.bytes, crash.length);
-  write_to_terminal(crash.leaving_bytes, crash.leaving_length);
+  give_back_found_modes();
+  write_to_terminal(prepared.bytes, prepared.length);
+  clear_where_no_alternate_screen();
   // Dying by the same signal with its default action: the parent sees the signal (the
   // shell's 128 + n), and a core dump is written where the system keeps them.
   struct sigaction default_action {};
@@ -92,46 +92,52 @@ std::size_t collect_sequences(std::initializer_list<const char*> capabilities, c
   return length;
 }
 
+// The current terminal's sequences that give it back: plain attributes, keypad off, cursor
+// shown, the alternate screen left. Written, with any padding, into `buffer`; a sequence
+// that would not fit whole is left out. Needs the terminal taken over.
+std::size_t terminal_restoring_sequences(char* buffer, std::size_t capacity) {
+  return collect_sequences({"sgr0", "rmkx", "cnorm", "rmcup"}, buffer, capacity);
+}
+
+// The current terminal's sequence that clears its screen, where it has no alternate
+// screen (no rmcup): there the program's last picture, keylines typed included, would
+// otherwise stay for anyone to read after it ends. Nothing where it has one.
+std::size_t screen_clearing_sequence(char* buffer, std::size_t capacity) {
+  if (has(tigetstr("rmcup"))) return 0;
+  return collect_sequences({"clear"}, buffer, capacity);
+}
+
 }  // namespace
 
 void prepare(const termios* found_modes) {
-  if (found_modes != nullptr) crash.found_modes = *found_modes;
-  crash.modes_known = found_modes != nullptr;
-  crash.length = terminal_restoring_sequences(crash.bytes, sizeof crash.bytes);
-  crash.leaving_length = screen_clearing_sequence(crash.leaving_bytes, sizeof crash.leaving_bytes);
+  if (found_modes != nullptr) prepared.found_modes = *found_modes;
+  prepared.modes_known = found_modes != nullptr;
+  prepared.length = terminal_restoring_sequences(prepared.bytes, sizeof prepared.bytes);
+  prepared.leaving_length = screen_clearing_sequence(prepared.leaving_bytes, sizeof prepared.leaving_bytes);
   stack_t stack{};
   stack.ss_sp = crash_stack;
   stack.ss_size = sizeof crash_stack;
-  sigaltstack(&stack, &crash.previous_stack);
+  sigaltstack(&stack, &prepared.previous_stack);
   struct sigaction action {};
   action.sa_handler = give_terminal_back_and_die;
   sigemptyset(&action.sa_mask);
   for (int signal_number : crash_signals) sigaddset(&action.sa_mask, signal_number);
   action.sa_flags = SA_ONSTACK;
-  for (std::size_t i = 0; i < std::size(crash_signals); ++i) sigaction(crash_signals[i], &action, &crash.previous[i]);
-  crash.installed = true;
+  for (std::size_t i = 0; i < std::size(crash_signals); ++i) sigaction(crash_signals[i], &action, &prepared.previous[i]);
+  prepared.installed = true;
 }
 
-void clear_where_no_alternate_screen() { write_to_terminal(crash.leaving_bytes, crash.leaving_length); }
+void clear_where_no_alternate_screen() { write_to_terminal(prepared.leaving_bytes, prepared.leaving_length); }
 
 void give_back_found_modes() {
-  if (crash.modes_known) tcsetattr(STDIN_FILENO, TCSANOW, &crash.found_modes);
+  if (prepared.modes_known) tcsetattr(STDIN_FILENO, TCSANOW, &prepared.found_modes);
 }
 
 void forget() {
-  if (!crash.installed) return;
-  for (std::size_t i = 0; i < std::size(crash_signals); ++i) sigaction(crash_signals[i], &crash.previous[i], nullptr);
-  sigaltstack(&crash.previous_stack, nullptr);
-  crash.installed = false;
-}
-
-std::size_t terminal_restoring_sequences(char* buffer, std::size_t capacity) {
-  return collect_sequences({"sgr0", "rmkx", "cnorm", "rmcup"}, buffer, capacity);
-}
-
-std::size_t screen_clearing_sequence(char* buffer, std::size_t capacity) {
-  if (has(tigetstr("rmcup"))) return 0;
-  return collect_sequences({"clear"}, buffer, capacity);
+  if (!prepared.installed) return;
+  for (std::size_t i = 0; i < std::size(crash_signals); ++i) sigaction(crash_signals[i], &prepared.previous[i], nullptr);
+  sigaltstack(&prepared.previous_stack, nullptr);
+  prepared.installed = false;
 }
 
 }  // namespace console::terminal::restore

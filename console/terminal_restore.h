@@ -6,8 +6,6 @@
 
 #include <termios.h>
 
-#include <cstddef>
-
 namespace console::terminal::restore {
 
 // Prepares everything the crash handler uses and installs it, once the terminal is taken
@@ -20,17 +18,5 @@ void clear_where_no_alternate_screen();
 void give_back_found_modes();
 // The crash handler is taken away again.
 void forget();
-
-// The current terminal's sequences that give it back after a crash: plain attributes,
-// keypad off, cursor shown, the alternate screen left. Writes them, with any padding,
-// into `buffer` and returns their length; a sequence that would not fit whole is left
-// out. Needs the terminal taken over.
-std::size_t terminal_restoring_sequences(char* buffer, std::size_t capacity);
-
-// The current terminal's sequence that clears its screen, where it has no alternate
-// screen (no rmcup): there the program's last picture, keylines typed included, would
-// otherwise stay for anyone to read after it ends. Nothing where it has one. Written
-// into `buffer` as above; needs the terminal taken over.
-std::size_t screen_clearing_sequence(char* buffer, std::size_t capacity);
 
 }  // namespace console::terminal::restore

@@ -98,8 +98,6 @@ bool take_window_change() {
   return true;
 }
 
-bool window_change_waiting() { return window_changed != 0; }
-
 bool take_stop_request() {
   if (stop_requested == 0) return false;
   stop_requested = 0;

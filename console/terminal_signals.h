@@ -22,8 +22,6 @@ void empty_wake_pipe();
 
 // Whether the window changed since the last call.
 bool take_window_change();
-// The same, leaving the change to be taken.
-bool window_change_waiting();
 // Whether a stop was asked for since the last call.
 bool take_stop_request();
 // Stops the program as the stop signal's default action does, and returns once it is

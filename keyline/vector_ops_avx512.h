@@ -63,13 +63,7 @@ KEYLINE_AVX512_FUNCTION std::size_t lowest_bit(std::uint64_t bits) {
   return static_cast<std::size_t>(_tzcnt_u64(bits));
 }
 
-KEYLINE_AVX512_FUNCTION std::uint64_t newline_bits(const char* bytes) {
-  const __m256i newline = _mm256_set1_epi8('\n');
-  const std::uint32_t low = _mm256_cmpeq_epi8_mask(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes)), newline);
-  const std::uint32_t high =
-      _mm256_cmpeq_epi8_mask(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 32)), newline);
-  return std::uint64_t{low} | std::uint64_t{high} << 32;
-}
+using avx2::newline_bits;
 
 // Only the lanes of the `size` bytes left are loaded; the others are zero, no newline.
 KEYLINE_AVX512_FUNCTION std::uint64_t newline_bits_of_tail(const char* bytes, std::size_t size) {

@@ -1,7 +1,6 @@
 #include "python/line_functions.h"
 
-#include <array>
-#include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -59,21 +58,11 @@ py::object verify_lines(py::handle scheme_name, py::handle data) {
   const std::string_view text = buffer.bytes();
   const std::size_t lines = lines_in(text);
   py::bytes outcomes = unfilled_bytes(lines);
-  char* out = bytes_of(outcomes);
   {
     const py::gil_scoped_release unlocked;
-    // The kernel writes Outcome values; they go out as their numbers, one byte each.
-    std::array<keyline::Outcome, 4096> chunk;
-    std::size_t done = 0;
-    std::size_t offset = 0;
-    while (done < lines) {
-      const keyline::LinesVerified step = keyline::verify_lines(scheme, text.substr(offset), chunk.data(), nullptr,
-                                                                std::min(chunk.size(), lines - done));
-      if (step.lines == 0) break;
-      std::memcpy(out + done, chunk.data(), step.lines);
-      done += step.lines;
-      offset += step.bytes;
-    }
+    // One call for every line: the capacity is the text's own count of lines. Each
+    // outcome goes out as its number, one byte.
+    keyline::verify_lines(scheme, text, reinterpret_cast<keyline::Outcome*>(bytes_of(outcomes)), nullptr, lines);
   }
   return py::module_::import("array").attr("array")("B", outcomes);
 }
@@ -84,18 +73,9 @@ py::bytes calc_check_digits(py::handle scheme_name, py::handle data) {
   const std::string_view text = buffer.bytes();
   const std::size_t lines = lines_in(text);
   py::bytes characters = unfilled_bytes(lines);
-  char* out = bytes_of(characters);
   {
     const py::gil_scoped_release unlocked;
-    std::size_t done = 0;
-    std::size_t offset = 0;
-    while (done < lines) {
-      const keyline::LinesVerified step =
-          keyline::check_characters_of_lines(scheme, text.substr(offset), out + done, nullptr, lines - done);
-      if (step.lines == 0) break;
-      done += step.lines;
-      offset += step.bytes;
-    }
+    keyline::check_characters_of_lines(scheme, text, bytes_of(characters), nullptr, lines);
   }
   return characters;
 }

@@ -19,12 +19,30 @@ tests_failed=0
 work="$(mktemp -d "${TMPDIR:-/tmp}/keyline-test.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
 
+# A part that failed as a whole (it did not build, or no test ran) is one failure.
+part_failed() {
+  failed+=("$1")
+  tests_failed=$((tests_failed + 1))
+}
+
+# Adds a part's tests to the count and names the part among what passed or failed.
+#   count_tests "the ci build" TOTAL BAD
+count_tests() {
+  local part="$1" total="$2" bad="$3"
+  tests_passed=$((tests_passed + total - bad))
+  tests_failed=$((tests_failed + bad))
+  if ((bad == 0)) && ((total > 0)); then
+    passed+=("$part's $total tests")
+  else
+    failed+=("$bad of $part's $total tests")
+  fi
+}
+
 for preset in ci sanitizers; do
   echo "== $preset: configuring and building in build-$preset/"
   if ! cmake --preset "$preset" || ! cmake --build --preset "$preset"; then
     # A build that does not compile is one failure in the count, its tests unknown.
-    failed+=("the $preset build")
-    tests_failed=$((tests_failed + 1))
+    part_failed "the $preset build"
     continue
   fi
   echo "== $preset: tests"
@@ -32,19 +50,12 @@ for preset in ci sanitizers; do
   # "100% tests passed, 0 tests failed out of 176"
   summary="$(grep -E '^[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$work/$preset.log" | tail -n 1)"
   if [ -z "$summary" ]; then
-    failed+=("the $preset tests (none ran)")
-    tests_failed=$((tests_failed + 1))
+    part_failed "the $preset tests (none ran)"
     continue
   fi
   total="$(sed -E 's/.* out of ([0-9]+).*/\1/' <<<"$summary")"
   bad="$(sed -E 's/.*, ([0-9]+) tests? failed.*/\1/' <<<"$summary")"
-  tests_passed=$((tests_passed + total - bad))
-  tests_failed=$((tests_failed + bad))
-  if ((bad == 0)) && ((total > 0)); then
-    passed+=("the $preset build's $total tests")
-  else
-    failed+=("$bad of the $preset build's $total tests")
-  fi
+  count_tests "the $preset build" "$total" "$bad"
 done
 
 # The Python package, installed with the README's command; its install is one test.
@@ -53,18 +64,11 @@ bash tests/python/run.sh 2>&1 | tee "$work/python.log"
 # "python tests: 306 passed, 0 failed"
 summary="$(grep -E '^python tests: [0-9]+ passed, [0-9]+ failed$' "$work/python.log" | tail -n 1)"
 if [ -z "$summary" ]; then
-  failed+=("the Python package's tests (none ran)")
-  tests_failed=$((tests_failed + 1))
+  part_failed "the Python package's tests (none ran)"
 else
   good="$(sed -E 's/^python tests: ([0-9]+) passed.*/\1/' <<<"$summary")"
   bad="$(sed -E 's/.*, ([0-9]+) failed$/\1/' <<<"$summary")"
-  tests_passed=$((tests_passed + good))
-  tests_failed=$((tests_failed + bad))
-  if ((bad == 0)) && ((good > 0)); then
-    passed+=("the Python package's $good tests")
-  else
-    failed+=("$bad of the Python package's $((good + bad)) tests")
-  fi
+  count_tests "the Python package" "$((good + bad))" "$bad"
 fi
 
 # The fuzz targets, built with clang, each for a short run from its committed corpus.
@@ -77,8 +81,7 @@ if ((fuzz_status == 0)) && [ -n "$targets" ]; then
   passed+=("the fuzz targets $targets")
   tests_passed=$((tests_passed + $(wc -w <<<"$targets")))
 else
-  failed+=("the fuzz targets")
-  tests_failed=$((tests_failed + 1))
+  part_failed "the fuzz targets"
 fi
 
 join() {
