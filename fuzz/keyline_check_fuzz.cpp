@@ -20,12 +20,12 @@
 
 #include "fuzz_check.h"
 #include "tools/keyline_check/file_check.h"
-#include "tools/keyline_check/line_verdict.h"
-#include "tools/keyline_check/output_buffer.h"
-#include "tools/keyline_check/pool.h"
-#include "tools/keyline_check/printer.h"
-#include "tools/keyline_check/tally.h"
-#include "tools/keyline_check/workspace.h"
+#include "tools/keyline_check/verdict/line_verdict.h"
+#include "tools/keyline_check/report/output_buffer.h"
+#include "tools/keyline_check/parallel/pool.h"
+#include "tools/keyline_check/report/printer.h"
+#include "tools/keyline_check/verdict/tally.h"
+#include "tools/keyline_check/parallel/workspace.h"
 
 namespace {
 

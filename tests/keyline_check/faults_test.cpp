@@ -18,11 +18,11 @@
 #include <vector>
 
 #include "tool_run.h"
-#include "tools/keyline_check/cpu_count.h"
-#include "tools/keyline_check/line_verdict.h"
-#include "tools/keyline_check/pool.h"
-#include "tools/keyline_check/printer.h"
-#include "tools/keyline_check/progress.h"
+#include "tools/keyline_check/parallel/cpu_count.h"
+#include "tools/keyline_check/verdict/line_verdict.h"
+#include "tools/keyline_check/parallel/pool.h"
+#include "tools/keyline_check/report/printer.h"
+#include "tools/keyline_check/report/progress.h"
 
 extern char** environ;
 

@@ -3,12 +3,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "tools/keyline_check/block_reader.h"
-#include "tools/keyline_check/block_ring.h"
-#include "tools/keyline_check/escaping.h"
-#include "tools/keyline_check/file_map.h"
-#include "tools/keyline_check/progress.h"
-#include "tools/keyline_check/range_reader.h"
+#include "tools/keyline_check/input/block_reader.h"
+#include "tools/keyline_check/parallel/block_ring.h"
+#include "tools/keyline_check/report/escaping.h"
+#include "tools/keyline_check/input/file_map.h"
+#include "tools/keyline_check/report/progress.h"
+#include "tools/keyline_check/input/range_reader.h"
 
 namespace keyline_check {
 namespace {

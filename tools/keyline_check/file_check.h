@@ -9,8 +9,8 @@
 #include <cstddef>
 #include <string_view>
 
-#include "tools/keyline_check/block_reader.h"
-#include "tools/keyline_check/printer.h"
+#include "tools/keyline_check/input/block_reader.h"
+#include "tools/keyline_check/report/printer.h"
 #include "tools/keyline_check/run.h"
 
 namespace keyline_check {

@@ -11,15 +11,15 @@
 #include <string_view>
 
 #include "keyline/keyline.h"
-#include "tools/keyline_check/cpu_count.h"
-#include "tools/keyline_check/escaping.h"
+#include "tools/keyline_check/parallel/cpu_count.h"
+#include "tools/keyline_check/report/escaping.h"
 #include "tools/keyline_check/file_check.h"
 #include "tools/keyline_check/options.h"
-#include "tools/keyline_check/output_buffer.h"
-#include "tools/keyline_check/pool.h"
-#include "tools/keyline_check/progress.h"
-#include "tools/keyline_check/tally.h"
-#include "tools/keyline_check/workspace.h"
+#include "tools/keyline_check/report/output_buffer.h"
+#include "tools/keyline_check/parallel/pool.h"
+#include "tools/keyline_check/report/progress.h"
+#include "tools/keyline_check/verdict/tally.h"
+#include "tools/keyline_check/parallel/workspace.h"
 
 #ifndef KEYLINE_VERSION
 #define KEYLINE_VERSION "unknown"

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-#include "tools/keyline_check/pool.h"
+#include "tools/keyline_check/parallel/pool.h"
 
 namespace keyline_check {
 namespace {

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "keyline/keyline.h"
-#include "tools/keyline_check/printer.h"
+#include "tools/keyline_check/verdict/settings.h"
 
 namespace keyline_check {
 

@@ -2,12 +2,12 @@
 // The one context of a run: what every file is checked with and reported into, and the
 // threads and storage the strategies are given.
 
-#include "tools/keyline_check/block_check.h"
-#include "tools/keyline_check/output_buffer.h"
-#include "tools/keyline_check/pool.h"
-#include "tools/keyline_check/printer.h"
-#include "tools/keyline_check/tally.h"
-#include "tools/keyline_check/workspace.h"
+#include "tools/keyline_check/verdict/block_check.h"
+#include "tools/keyline_check/report/output_buffer.h"
+#include "tools/keyline_check/parallel/pool.h"
+#include "tools/keyline_check/report/printer.h"
+#include "tools/keyline_check/verdict/tally.h"
+#include "tools/keyline_check/parallel/workspace.h"
 
 namespace keyline_check {
 

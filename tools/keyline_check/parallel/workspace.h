@@ -14,12 +14,12 @@
 #include <span>
 #include <vector>
 
-#include "tools/keyline_check/block.h"
-#include "tools/keyline_check/block_reader.h"
-#include "tools/keyline_check/output_buffer.h"
-#include "tools/keyline_check/printer.h"
-#include "tools/keyline_check/range_reader.h"
-#include "tools/keyline_check/tally.h"
+#include "tools/keyline_check/input/block.h"
+#include "tools/keyline_check/input/block_reader.h"
+#include "tools/keyline_check/report/output_buffer.h"
+#include "tools/keyline_check/report/printer.h"
+#include "tools/keyline_check/input/range_reader.h"
+#include "tools/keyline_check/verdict/tally.h"
 
 namespace keyline_check {
 

@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "keyline/keyline.h"
-#include "tools/keyline_check/line_outcome.h"
-#include "tools/keyline_check/lines.h"
+#include "tools/keyline_check/verdict/line_outcome.h"
+#include "tools/keyline_check/input/lines.h"
 
 namespace keyline_check {
 

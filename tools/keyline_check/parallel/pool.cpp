@@ -1,4 +1,4 @@
-#include "tools/keyline_check/pool.h"
+#include "tools/keyline_check/parallel/pool.h"
 
 namespace keyline_check {
 

@@ -10,25 +10,12 @@
 #include <memory>
 #include <string_view>
 
-#include "tools/keyline_check/line_verdict.h"
-#include "tools/keyline_check/output_buffer.h"
-#include "tools/keyline_check/tally.h"
+#include "tools/keyline_check/verdict/settings.h"
+#include "tools/keyline_check/verdict/line_verdict.h"
+#include "tools/keyline_check/report/output_buffer.h"
+#include "tools/keyline_check/verdict/tally.h"
 
 namespace keyline_check {
-
-enum class Mode : std::uint8_t { verify, compute };
-enum class Format : std::uint8_t { text, json };
-
-struct ReportSettings {
-  Mode mode;
-  Format format;
-  bool quiet;   // verify mode: report only the lines that did not pass
-  bool silent;  // --status: report no line and no summary, only count
-
-  bool reports(LineOutcome outcome) const { return !silent && !(quiet && is_success(outcome)); }
-  // Verifying, and no passed line reported: lines that all pass need only be counted.
-  bool counts_passed_lines_only() const { return mode == Mode::verify && !reports(LineOutcome::passed); }
-};
 
 class Progress;
 

@@ -1,4 +1,4 @@
-#include "tools/keyline_check/line_verdict.h"
+#include "tools/keyline_check/verdict/line_verdict.h"
 
 namespace keyline_check {
 

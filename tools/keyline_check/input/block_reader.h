@@ -15,7 +15,7 @@
 #include <span>
 #include <string_view>
 
-#include "tools/keyline_check/block.h"
+#include "tools/keyline_check/input/block.h"
 
 namespace keyline_check {
 

@@ -14,7 +14,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "tools/keyline_check/output_buffer.h"
+#include "tools/keyline_check/report/output_buffer.h"
 
 namespace keyline_check {
 

@@ -1,8 +1,8 @@
-#include "tools/keyline_check/block_check.h"
+#include "tools/keyline_check/verdict/block_check.h"
 
 #include <optional>
 
-#include "tools/keyline_check/line_verdict.h"
+#include "tools/keyline_check/verdict/line_verdict.h"
 
 namespace keyline_check {
 namespace {

@@ -6,8 +6,8 @@
 #include <array>
 #include <cstdint>
 
-#include "tools/keyline_check/line_outcome.h"
-#include "tools/keyline_check/output_buffer.h"
+#include "tools/keyline_check/verdict/line_outcome.h"
+#include "tools/keyline_check/report/output_buffer.h"
 
 namespace keyline_check {
 

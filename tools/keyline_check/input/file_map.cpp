@@ -1,4 +1,4 @@
-#include "tools/keyline_check/file_map.h"
+#include "tools/keyline_check/input/file_map.h"
 
 #include <signal.h>
 #include <sys/mman.h>

@@ -1,4 +1,4 @@
-#include "tools/keyline_check/block_reader.h"
+#include "tools/keyline_check/input/block_reader.h"
 
 #include <unistd.h>
 

@@ -1,9 +1,9 @@
-#include "tools/keyline_check/progress.h"
+#include "tools/keyline_check/report/progress.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "tools/keyline_check/escaping.h"
+#include "tools/keyline_check/report/escaping.h"
 
 namespace keyline_check {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "tools/keyline_check/output_buffer.h"
+#include "tools/keyline_check/report/output_buffer.h"
 
 namespace keyline_check {
 

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "tools/keyline_check/lines.h"
+#include "tools/keyline_check/input/lines.h"
 
 namespace keyline_check {
 

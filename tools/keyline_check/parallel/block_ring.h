@@ -21,13 +21,13 @@
 #include <span>
 #include <string_view>
 
-#include "tools/keyline_check/file_map.h"
-#include "tools/keyline_check/pool.h"
-#include "tools/keyline_check/progress.h"
-#include "tools/keyline_check/range_reader.h"
+#include "tools/keyline_check/input/file_map.h"
+#include "tools/keyline_check/parallel/pool.h"
+#include "tools/keyline_check/report/progress.h"
+#include "tools/keyline_check/input/range_reader.h"
 #include "tools/keyline_check/run.h"
-#include "tools/keyline_check/spinning_wait.h"
-#include "tools/keyline_check/workspace.h"
+#include "tools/keyline_check/parallel/spinning_wait.h"
+#include "tools/keyline_check/parallel/workspace.h"
 
 namespace keyline_check {
 

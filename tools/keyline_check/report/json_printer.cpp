@@ -1,8 +1,8 @@
 // The JSON Lines report: a record of type "line" for each reported input line, and one of
 // type "summary" at the end of the run.
 
-#include "tools/keyline_check/escaping.h"
-#include "tools/keyline_check/printer.h"
+#include "tools/keyline_check/report/escaping.h"
+#include "tools/keyline_check/report/printer.h"
 
 namespace keyline_check {
 namespace {

@@ -1,4 +1,4 @@
-#include "tools/keyline_check/output_buffer.h"
+#include "tools/keyline_check/report/output_buffer.h"
 
 #include <unistd.h>
 

@@ -1,4 +1,4 @@
-#include "tools/keyline_check/workspace.h"
+#include "tools/keyline_check/parallel/workspace.h"
 
 namespace keyline_check {
 

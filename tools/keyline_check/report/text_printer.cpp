@@ -2,9 +2,9 @@
 // "FILE:LINE: KEYLINE CHECK OUTCOME"; with --compute, each data part with its check
 // character, and the lines without one named on standard error.
 
-#include "tools/keyline_check/escaping.h"
-#include "tools/keyline_check/printer.h"
-#include "tools/keyline_check/progress.h"
+#include "tools/keyline_check/report/escaping.h"
+#include "tools/keyline_check/report/printer.h"
+#include "tools/keyline_check/report/progress.h"
 
 namespace keyline_check {
 namespace {

@@ -1,4 +1,4 @@
-#include "tools/keyline_check/cpu_count.h"
+#include "tools/keyline_check/parallel/cpu_count.h"
 
 #include <fcntl.h>
 #include <sched.h>

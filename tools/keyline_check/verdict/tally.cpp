@@ -1,4 +1,4 @@
-#include "tools/keyline_check/tally.h"
+#include "tools/keyline_check/verdict/tally.h"
 
 namespace keyline_check {
 

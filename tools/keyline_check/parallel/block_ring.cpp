@@ -1,9 +1,9 @@
-#include "tools/keyline_check/block_ring.h"
+#include "tools/keyline_check/parallel/block_ring.h"
 
 #include <cerrno>
 
-#include "tools/keyline_check/block_check.h"
-#include "tools/keyline_check/spinning_wait.h"
+#include "tools/keyline_check/verdict/block_check.h"
+#include "tools/keyline_check/parallel/spinning_wait.h"
 
 namespace keyline_check {
 

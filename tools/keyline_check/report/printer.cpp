@@ -1,4 +1,4 @@
-#include "tools/keyline_check/printer.h"
+#include "tools/keyline_check/report/printer.h"
 
 namespace keyline_check {
 

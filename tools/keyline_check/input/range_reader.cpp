@@ -1,4 +1,4 @@
-#include "tools/keyline_check/range_reader.h"
+#include "tools/keyline_check/input/range_reader.h"
 
 #include <unistd.h>
 

@@ -9,7 +9,7 @@
 #include <span>
 #include <string_view>
 
-#include "tools/keyline_check/block_reader.h"
+#include "tools/keyline_check/input/block_reader.h"
 
 namespace keyline_check {
 

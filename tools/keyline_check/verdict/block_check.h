@@ -8,9 +8,9 @@
 #include <cstdint>
 
 #include "keyline/keyline.h"
-#include "tools/keyline_check/block.h"
-#include "tools/keyline_check/printer.h"
-#include "tools/keyline_check/tally.h"
+#include "tools/keyline_check/input/block.h"
+#include "tools/keyline_check/report/printer.h"
+#include "tools/keyline_check/verdict/tally.h"
 
 namespace keyline_check {
 
