@@ -23,7 +23,7 @@ endif()
 # keyline_include_root(<target> <PUBLIC|PRIVATE|INTERFACE> [FILES <file>...])
 #   Gives <target> an include root of its own in the build tree that holds the calling
 #   source folder, at the path it has in the repository, as a link to it: from there the
-#   folder's headers are found as the sources include them ("tools/keyline_check/lines.h"),
+#   folder's headers are found as the sources include them ("tools/keyline_check/input/lines.h"),
 #   and no other folder of the repository is. With FILES, the root holds only those files
 #   of the folder.
 function(keyline_include_root target scope)

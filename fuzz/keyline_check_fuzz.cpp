@@ -20,12 +20,13 @@
 
 #include "fuzz_check.h"
 #include "tools/keyline_check/file_check.h"
-#include "tools/keyline_check/verdict/line_verdict.h"
-#include "tools/keyline_check/report/output_buffer.h"
 #include "tools/keyline_check/parallel/pool.h"
-#include "tools/keyline_check/report/printer.h"
-#include "tools/keyline_check/verdict/tally.h"
 #include "tools/keyline_check/parallel/workspace.h"
+#include "tools/keyline_check/report/output_buffer.h"
+#include "tools/keyline_check/report/printer.h"
+#include "tools/keyline_check/report/summary.h"
+#include "tools/keyline_check/verdict/line_verdict.h"
+#include "tools/keyline_check/verdict/tally.h"
 
 namespace {
 
@@ -42,10 +43,14 @@ std::string contents_of(int fd) {
   return text;
 }
 
+std::unique_ptr<Sink> make_sink(const ReportSettings& settings, OutputBuffer& out, OutputBuffer& messages) {
+  return make_printer(settings, out, messages);
+}
+
 void write_summary(const Tally& tally, OutputBuffer& messages, const ReportSettings& settings) {
   if (settings.silent) return;
   messages.put("keyline-check: ");
-  tally.write_summary(messages);
+  put_summary(messages, tally);
   messages.put('\n');
 }
 
@@ -62,10 +67,10 @@ void reference_run(std::string_view bytes, keyline::Scheme scheme, const ReportS
     std::size_t end = bytes.find('\n', start);
     if (end == std::string_view::npos) end = bytes.size();
     const Line line = whole_line(bytes.substr(start, end - start));
-    const LineVerdict verdict =
+    const SettledLine verdict =
         settings.mode == Mode::compute ? data_part_verdict(scheme, line) : keyline_verdict(scheme, line);
     tally.count(verdict.outcome);
-    if (settings.reports(verdict.outcome)) printer->line(number, line, verdict);
+    printer->lines({number, &verdict, 1});
     start = end + 1;
   }
   out.flush();
@@ -79,9 +84,10 @@ void check_and_summarize(int input, keyline::Scheme scheme, const ReportSettings
   OutputBuffer messages(messages_fd, messages_area);
   const auto printer = make_printer(settings, out, messages);
   Tally tally;
-  Workspace workspace(workers, settings);
+  const BlockRun check{scheme, settings};
+  Workspace workspace(workers, check, make_sink);
   Pool pool(workers);
-  Run run{{scheme, settings}, out, messages, *printer, tally, workspace, pool, false, false};
+  Run run{check, out, messages, *printer, tally, workspace, pool, false, false};
   const FileEnd end = check_file(run, input, "f");
   FUZZ_CHECK(end == FileEnd::read_whole);
   FUZZ_CHECK(out.flush());

@@ -178,28 +178,36 @@ TEST(KeylineCheckFaults, FaultsOfTheInputAndOutputAreNamed) {
                            "keyline-check: 7281 lines: 7281 passed\n");
 }
 
-// A file cut short for real while the tool counts it straight from a map of it: the pages
+// A file cut short for real while the tool checks it straight from a map of it: the pages
 // past the new end read as zeros, which must neither kill the tool with SIGBUS nor be
-// reported as lines; what it reports is the file as it was read, or where it was cut.
+// reported as lines; what it reports is the file as it was read, or where it was cut. So
+// in every manner: counting only the lines that fail, and reporting every line, each
+// report then numbered on from the one before.
 TEST(KeylineCheckFaults, FileCutShortWhileMappedIsNoCrashAndNoInventedLine) {
   Scratch scratch;
-  for (const std::string& threads : {std::string("1"), std::string("4")}) {
-    for (const std::string& delay : {std::string("0.001"), std::string("0.005"), std::string("0.02")}) {
-      SCOPED_TRACE("-j " + threads + ", cut after " + delay + " s");
-      const auto run = scratch.shell("yes 12345674 | head -n 4000000 > \"$SCRATCH/f\"; \"$TOOL\" -q -j " + threads +
-                                     " -s mod10 \"$SCRATCH/f\" & sleep " + delay +
-                                     "; truncate -s 1000003 \"$SCRATCH/f\"; wait $!; echo \"status $?\" >&2");
-      // All of it read before the cut; or the cut seen, and named, with the line it went
-      // through if it went through one; or the file already cut when it was opened, whose
-      // last line (all that is left of line 111112) is its own.
-      const bool whole = run.err == "status 0\n";  // --quiet: nothing to say
-      const bool cut = run.err.find(": the file shrank while it was read\n") != std::string::npos &&
-                       run.err.find("status 2") != std::string::npos;
-      const bool cut_before = run.err.find("111112 lines: 111111 passed, 1 invalid-check-digit\nstatus 1") !=
-                              std::string::npos;
-      EXPECT_TRUE(whole || cut || cut_before) << run.err;
-      for (const std::string& report : lines_of(run.out))
-        EXPECT_EQ(report, scratch.folder() + "/f:111112: 1234 0 invalid-check-digit") << "not a line of the file";
+  // Every report must be line N of the file as it was, numbered on from the one before,
+  // or the line the cut left (all that is left of line 111112).
+  const std::string odd_reports =
+      " | awk -v f=\"$SCRATCH/f\" '{ n++; if ($0 != f \":\" n \": 12345674 4 passed\" &&"
+      " $0 != f \":111112: 1234 0 invalid-check-digit\") { print \"not a line of the file: \" $0; exit } }'";
+  for (const std::string& manner : {std::string("-q"), std::string("")}) {
+    for (const std::string& threads : {std::string("1"), std::string("4")}) {
+      for (const std::string& delay : {std::string("0.001"), std::string("0.005"), std::string("0.02")}) {
+        SCOPED_TRACE(manner + " -j " + threads + ", cut after " + delay + " s");
+        const auto run = scratch.shell("yes 12345674 | head -n " + std::string(manner.empty() ? "1000000" : "4000000") +
+                                       " > \"$SCRATCH/f\"; { \"$TOOL\" " + manner + " -j " + threads +
+                                       " -s mod10 \"$SCRATCH/f\"; echo \"status $?\" >&2; }" + odd_reports +
+                                       " & sleep " + delay + "; truncate -s 1000003 \"$SCRATCH/f\"; wait $!");
+        EXPECT_EQ(run.out, "");
+        // All of it read before the cut; or the cut seen, and named, with the line it went
+        // through if it went through one; or the file already cut when it was opened.
+        const bool whole = run.err == "status 0\n" || run.err.find(": 1000000 passed\nstatus 0\n") != std::string::npos;
+        const bool cut = run.err.find(": the file shrank while it was read\n") != std::string::npos &&
+                         run.err.find("status 2") != std::string::npos;
+        const bool cut_before = run.err.find("111112 lines: 111111 passed, 1 invalid-check-digit\nstatus 1") !=
+                                std::string::npos;
+        EXPECT_TRUE(whole || cut || cut_before) << run.err;
+      }
     }
   }
 }
@@ -227,7 +235,8 @@ TEST(KeylineCheckFaults, ProgressLineIsClearedBeforeAMessage) {
   printer->show_progress_on(&progress);
   progress.update(keyline_check::large_input_bytes, 983040);
   const keyline_check::Line line = keyline_check::whole_line("12 4");
-  printer->line(983041, line, keyline_check::data_part_verdict(keyline::Scheme::mod10_standard, line));
+  const keyline_check::SettledLine settled = keyline_check::data_part_verdict(keyline::Scheme::mod10_standard, line);
+  printer->lines({983041, &settled, 1});
   messages.flush();
   std::string shown(8192, '\0');
   shown.resize(static_cast<std::size_t>(::pread(fileno(shown_file), shown.data(), shown.size(), 0)));

@@ -10,8 +10,12 @@
 //   offset fails with EIO; every read after it succeeds, as a device that fails once.
 // - KEYLINE_TEST_WRITE_TAKES_NOTHING: write() to standard output returns 0, taking nothing,
 //   which POSIX allows and a loop that tries again would never leave.
+// With any of the first three, standard input cannot be mapped (mmap fails with ENODEV,
+// as for a file system that has no maps), so that the faults reach reads, where they
+// are put; the faults of a map are tested with a real file cut short.
 
 #include <dlfcn.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -24,6 +28,7 @@ namespace {
 using ReadFunction = ssize_t (*)(int, void*, size_t);
 using ReadAtFunction = ssize_t (*)(int, void*, size_t, off_t);
 using WriteFunction = ssize_t (*)(int, const void*, size_t);
+using MapFunction = void* (*)(void*, size_t, int, int, int, off_t);
 
 template <typename Function>
 Function real(const char* name) {
@@ -45,6 +50,11 @@ ReadAtFunction real_pread() {
 
 WriteFunction real_write() {
   static const WriteFunction function = real<WriteFunction>("write");
+  return function;
+}
+
+MapFunction real_mmap() {
+  static const MapFunction function = real<MapFunction>("mmap");
   return function;
 }
 
@@ -112,4 +122,12 @@ extern "C" ssize_t pread(int fd, void* buffer, size_t count, off_t offset) {
   }
   if (static_cast<off_t>(count) > limit - offset) count = static_cast<std::size_t>(limit - offset);
   return real_pread()(fd, buffer, count, offset);
+}
+
+extern "C" void* mmap(void* address, size_t length, int protection, int flags, int fd, off_t offset) {
+  if (fd == 0 && (limit_text() != nullptr || shrink_text() != nullptr || fail_once_text() != nullptr)) {
+    errno = ENODEV;
+    return MAP_FAILED;
+  }
+  return real_mmap()(address, length, protection, flags, fd, offset);
 }

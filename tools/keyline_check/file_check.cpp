@@ -3,12 +3,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "tools/keyline_check/input/block_reader.h"
+#include <optional>
+
+#include "tools/keyline_check/input/file_map.h"
+#include "tools/keyline_check/input/source.h"
 #include "tools/keyline_check/parallel/block_ring.h"
 #include "tools/keyline_check/report/escaping.h"
-#include "tools/keyline_check/input/file_map.h"
 #include "tools/keyline_check/report/progress.h"
-#include "tools/keyline_check/input/range_reader.h"
 
 namespace keyline_check {
 namespace {
@@ -20,6 +21,33 @@ struct InOrder {
   bool error_named = false;        // a read error of this file was named already
 };
 
+// A regular file smaller than this is read rather than mapped: for a few lines, a map
+// costs more calls than it saves copies.
+constexpr std::uint64_t smallest_map = block_size / 8;
+// Mapped bytes checked between two progress updates.
+constexpr std::size_t mapped_piece = std::size_t{1} << 20;
+
+// How much of a block buffer a block of the ring takes: all of it when few lines are
+// reported, less when every line's report is several times the line (the longer the
+// file's name, the more), so that a block's reports most often fit its desk's output
+// area and its worker need not wait for its turn to write them.
+std::size_t input_size_for(const Run& run) {
+  const ReportSettings& settings = run.check.settings;
+  if (settings.silent) return block_size;
+  // Half the area, so that longer records fit as well. Where only the lines that do not
+  // pass are reported, most lines most often pass, and a block may be larger.
+  const std::size_t lines = area_output_size / 2 / run.printer.bytes_per_line();
+  const std::size_t size = lines * (keyline::keyline_width + 1) * (settings.reports(LineOutcome::passed) ? 1 : 4);
+  constexpr std::size_t smallest = block_size / 64;
+  return size < smallest ? smallest : size > block_size / 4 ? block_size / 4 : size;
+}
+
+RingRun ring_run(Run& run, Progress& progress) {
+  return {run.check, run.out, run.messages, run.tally, run.workspace, progress, run.line_buffered};
+}
+
+bool never_cut() { return true; }
+
 enum class Serially { ended, output_failed, hand_over };
 
 // The main thread alone: each block is reported as soon as it is read. It may hand the
@@ -30,9 +58,17 @@ Serially check_serially(Run& run, BlockReader& reader, Progress& progress, InOrd
                         std::optional<std::size_t> hand_over_with) {
   const std::span<char> buffer = run.workspace.serial_input().first(hand_over_with.value_or(block_size));
   const bool may_hand_over = hand_over_with.has_value();
+  LineChecker checker(run.check, run.printer, run.tally);
   Block block;
   while (reader.next(buffer, block)) {
-    from.first_line += check_block(run.check, block, from.first_line, run.printer, run.tally, run.out);
+    if (block.is_long_line) {
+      checker.check_long_line(block.long_line, from.first_line);
+      ++from.first_line;
+    } else {
+      checker.start_over();
+      from.first_line += checker.check_while(block.text, from.first_line, never_cut, [&] { return run.out.failed(); })
+                             .lines;
+    }
     progress.update(from.bytes_before + reader.bytes_read(), from.first_line - 1);
     if (run.line_buffered) {
       run.out.flush();
@@ -82,32 +118,29 @@ FileEnd read_on_in_order(Run& run, int fd, std::string_view name, Progress& prog
   return end_of(run, reader, name, progress, from);
 }
 
-// A pipe that has proved large: the main thread reads on, the workers check.
+// A pipe that has proved large: the workers read on from it in turn, and check.
 FileEnd check_through_ring(Run& run, BlockReader& reader, std::string_view name, Progress& progress,
                            InOrder& from) {
-  BlockRing ring(run, name, progress, from.first_line, input_size_for(run.check.settings, name));
+  PipeSource source(reader, from.bytes_before, input_size_for(run));
+  BlockRing ring(ring_run(run, progress), source, name, from.first_line, 0);
   run.pool.start(ring);
-  for (;;) {
-    Slot* slot = ring.next_slot();
-    if (slot == nullptr || !reader.next(ring.input_of(*slot), slot->block)) break;
-    ring.hand_out(*slot, from.bytes_before + reader.bytes_read());
-  }
-  ring.input_ended();
   run.pool.finish();
   if (ring.output_failed()) return FileEnd::output_error;
   from.first_line = ring.next_line();
   return end_of(run, reader, name, progress, from);
 }
 
-// A regular file larger than the main thread should check alone, from `start`.
+// A regular file larger than the main thread should check alone, from `start`: its
+// ranges taken from a map of it, or read with pread where it cannot be mapped.
 FileEnd check_by_ranges(Run& run, int fd, std::string_view name, Progress& progress, std::uint64_t start,
                         std::uint64_t file_size) {
-  const std::size_t input_size = input_size_for(run.check.settings, name);
-  BlockRing ring(run, name, progress, 1, input_size);
-  const std::optional<FileMap> map =
-      run.check.settings.counts_passed_lines_only() ? FileMap::of(fd, start, file_size - start) : std::nullopt;
-  ring.read_ranges({fd, start, file_size, input_size < largest_range ? input_size : largest_range},
-                   map ? &*map : nullptr);
+  const std::size_t input_size = input_size_for(run);
+  const Ranges ranges{fd, start, file_size, input_size < largest_range ? input_size : largest_range};
+  const std::optional<FileMap> map = FileMap::of(fd, start, file_size - start);
+  std::optional<MappedSource> mapped;
+  std::optional<RangeSource> read;
+  Source& source = map ? static_cast<Source&>(mapped.emplace(ranges, *map)) : read.emplace(ranges);
+  BlockRing ring(ring_run(run, progress), source, name, 1, start);
   run.pool.start(ring);
   run.pool.finish();
   if (ring.output_failed()) return FileEnd::output_error;
@@ -125,36 +158,35 @@ FileEnd check_by_ranges(Run& run, int fd, std::string_view name, Progress& progr
   return read_on_in_order(run, fd, name, progress, from, ring.read_on_from(), file_size);
 }
 
-// A regular file in a run that reports no passed line, by the main thread: stretches of
-// whole lines that all pass are counted straight from a map of the file, with no copy;
-// any other stretch is read and checked the ordinary way, and so is the rest of the file
-// from a line longer than a block, or from where the file was cut short.
+// The next piece of mapped bytes from `done`: about mapped_piece bytes of whole lines, or
+// all that is left.
+std::string_view piece_of(std::string_view bytes, std::size_t done) {
+  const std::string_view rest = bytes.substr(done);
+  if (rest.size() <= mapped_piece) return rest;
+  const std::size_t whole = whole_lines_size(rest.substr(0, mapped_piece));
+  return rest.substr(0, whole > 0 ? whole : newline_from(rest, mapped_piece) + 1);
+}
+
+// A regular file by the main thread, from a map of it, with no copy. Should the file be
+// cut short under the map, the lines checked since the last sound check are taken back
+// and the rest of the file is read the ordinary way, which sees where the file now ends;
+// so is a file that cannot be mapped.
 FileEnd check_mapped(Run& run, int fd, std::string_view name, Progress& progress, std::uint64_t start,
                      std::uint64_t file_size) {
   InOrder from;
   std::uint64_t done = 0;  // bytes of the input checked
   if (const std::optional<FileMap> map = FileMap::of(fd, start, file_size - start)) {
     const std::string_view bytes = map->bytes();
-    const std::span<char> buffer = run.workspace.serial_input();
+    LineChecker checker(run.check, run.printer, run.tally);
     while (done < bytes.size()) {
-      std::string_view stretch = bytes.substr(done, buffer.size());
-      if (done + stretch.size() < bytes.size()) stretch = stretch.substr(0, whole_lines_size(stretch));
-      if (stretch.empty()) break;
-      const std::optional<std::size_t> lines = keyline::count_lines_if_all_pass(run.check.scheme, stretch);
-      if (map->was_cut()) break;
-      if (lines) {
-        run.tally.count(LineOutcome::passed, *lines);
-        from.first_line += *lines;
-      } else {
-        const long got = read_at(fd, buffer.data(), stretch.size(), start + done);
-        if (got != static_cast<long>(stretch.size())) break;
-        Block block;
-        block.text = {buffer.data(), stretch.size()};
-        from.first_line += check_block(run.check, block, from.first_line, run.printer, run.tally, run.out);
-        if (run.out.failed()) return FileEnd::output_error;
-      }
-      done += stretch.size();
+      const std::string_view piece = piece_of(bytes, done);
+      const Checked checked = checker.check_while(
+          piece, from.first_line, [&map] { return !map->was_cut(); }, [&run] { return run.out.failed(); });
+      if (run.out.failed()) return FileEnd::output_error;
+      from.first_line += checked.lines;
+      done += checked.bytes;
       progress.update(done, from.first_line - 1);
+      if (checked.bytes < piece.size()) break;
     }
   }
   from.bytes_before = done;
@@ -169,17 +201,16 @@ FileEnd check_open_file(Run& run, int fd, std::string_view name, Progress& progr
   const std::uint64_t expected = position >= 0 && size > static_cast<std::uint64_t>(position)
                                      ? size - static_cast<std::uint64_t>(position)
                                      : 0;
-  if (position >= 0 && expected > alone_bytes && run.pool.size() > 0)
+  if (expected > alone_bytes && run.pool.size() > 0)
     return check_by_ranges(run, fd, name, progress, static_cast<std::uint64_t>(position), size);
-  if (position >= 0 && expected > alone_bytes && run.check.settings.counts_passed_lines_only())
-    return check_mapped(run, fd, name, progress, static_cast<std::uint64_t>(position), size);
+  if (expected >= smallest_map) return check_mapped(run, fd, name, progress, static_cast<std::uint64_t>(position), size);
 
   InOrder from;
   BlockReader reader(fd, position >= 0 ? expected : 0);
   // A pipe whose reports are wanted as its lines arrive stays with the main thread.
   const bool may_hand_over = position < 0 && !run.line_buffered && run.pool.size() > 0;
   switch (check_serially(run, reader, progress, from,
-                         may_hand_over ? std::optional(input_size_for(run.check.settings, name)) : std::nullopt)) {
+                         may_hand_over ? std::optional(input_size_for(run)) : std::nullopt)) {
     case Serially::output_failed: return FileEnd::output_error;
     case Serially::hand_over: return check_through_ring(run, reader, name, progress, from);
     case Serially::ended: break;
@@ -194,21 +225,6 @@ std::uint64_t regular_file_size(int fd) {
 }
 
 }  // namespace
-
-std::size_t input_size_for(const ReportSettings& settings, std::string_view name) {
-  if (settings.silent) return block_size;
-  // A record for a keyline of 16 characters: the name, escaped, and the rest (a data part
-  // computed as text is only its line and the check character); half the area, so that
-  // longer records fit as well. Where only the lines that do not pass are reported, most
-  // lines most often pass, and a block may be larger.
-  const bool data_parts = settings.mode == Mode::compute && settings.format == Format::text;
-  const std::size_t record = data_parts ? keyline::keyline_width + 2
-                                        : name.size() + (settings.format == Format::json ? 140 : 80);
-  const std::size_t lines = area_output_size / 2 / record;
-  const std::size_t size = lines * (keyline::keyline_width + 1) * (settings.reports(LineOutcome::passed) ? 1 : 4);
-  constexpr std::size_t smallest = block_size / 64;
-  return size < smallest ? smallest : size > block_size / 4 ? block_size / 4 : size;
-}
 
 FileEnd check_file(Run& run, int fd, std::string_view name) {
   Progress progress(run.show_progress, name, regular_file_size(fd), run.messages);

@@ -11,15 +11,17 @@
 #include <string_view>
 
 #include "keyline/keyline.h"
-#include "tools/keyline_check/parallel/cpu_count.h"
-#include "tools/keyline_check/report/escaping.h"
 #include "tools/keyline_check/file_check.h"
 #include "tools/keyline_check/options.h"
-#include "tools/keyline_check/report/output_buffer.h"
+#include "tools/keyline_check/parallel/cpu_count.h"
 #include "tools/keyline_check/parallel/pool.h"
-#include "tools/keyline_check/report/progress.h"
-#include "tools/keyline_check/verdict/tally.h"
 #include "tools/keyline_check/parallel/workspace.h"
+#include "tools/keyline_check/report/escaping.h"
+#include "tools/keyline_check/report/output_buffer.h"
+#include "tools/keyline_check/report/printer.h"
+#include "tools/keyline_check/report/progress.h"
+#include "tools/keyline_check/report/summary.h"
+#include "tools/keyline_check/verdict/tally.h"
 
 #ifndef KEYLINE_VERSION
 #define KEYLINE_VERSION "unknown"
@@ -52,6 +54,10 @@ bool is_standard_output(int fd) {
   struct stat input {}, output {};
   return ::fstat(fd, &input) == 0 && ::fstat(1, &output) == 0 && S_ISREG(input.st_mode) &&
          S_ISREG(output.st_mode) && input.st_dev == output.st_dev && input.st_ino == output.st_ino;
+}
+
+std::unique_ptr<Sink> make_sink(const ReportSettings& settings, OutputBuffer& out, OutputBuffer& messages) {
+  return make_printer(settings, out, messages);
 }
 
 std::size_t workers_of(const Options& options) {
@@ -99,11 +105,12 @@ int run_check(const Options& options, OutputBuffer& out, OutputBuffer& messages)
   const std::size_t workers = workers_of(options);
   say_what_is_used(options, workers, messages);
   messages.flush();
-  Workspace workspace(workers, options.report);
+  const BlockRun check{options.scheme, options.report};
+  Workspace workspace(workers, check, make_sink);
   Pool pool(workers);
   Tally tally;
   const std::unique_ptr<Printer> printer = make_printer(options.report, out, messages);
-  Run run{{options.scheme, options.report}, out, messages, *printer, tally, workspace, pool, progress_wanted(),
+  Run run{check, out, messages, *printer, tally, workspace, pool, progress_wanted(),
           options.line_buffered || ::isatty(1) != 0};
 
   bool trouble = false;
@@ -143,7 +150,7 @@ int run_check(const Options& options, OutputBuffer& out, OutputBuffer& messages)
     printer->summary(tally, status);
     if (!out.flush()) return output_failed(out, messages);
     messages.put("keyline-check: ");
-    tally.write_summary(messages);
+    put_summary(messages, tally);
     messages.put('\n');
   }
   messages.flush();

@@ -2,17 +2,17 @@
 // The one context of a run: what every file is checked with and reported into, and the
 // threads and storage the strategies are given.
 
-#include "tools/keyline_check/verdict/block_check.h"
-#include "tools/keyline_check/report/output_buffer.h"
 #include "tools/keyline_check/parallel/pool.h"
-#include "tools/keyline_check/report/printer.h"
-#include "tools/keyline_check/verdict/tally.h"
 #include "tools/keyline_check/parallel/workspace.h"
+#include "tools/keyline_check/report/output_buffer.h"
+#include "tools/keyline_check/report/printer.h"
+#include "tools/keyline_check/verdict/line_checker.h"
+#include "tools/keyline_check/verdict/tally.h"
 
 namespace keyline_check {
 
 struct Run {
-  BlockRun check;
+  const BlockRun& check;
   OutputBuffer& out;
   OutputBuffer& messages;
   Printer& printer;  // the run's own, into out and messages

@@ -1,11 +1,11 @@
 #pragma once
-// A regular file's bytes mapped into memory, for the check that needs only to read them
-// once: whether all the lines of a stretch pass. Reading them so costs no copy. A file cut
-// short while it is mapped would kill the process with SIGBUS at the first page past its
-// new end; a handler, installed with the first map, puts zeros there instead and marks
-// the map as cut, and its user then reads the file the ordinary way, which sees where the
-// file now ends. Lines to report are always read the ordinary way, so that no report can
-// show those zeros.
+// A regular file's bytes mapped into memory, so that its lines are checked with no copy.
+// A file cut short while it is mapped would kill the process with SIGBUS at the first
+// page past its new end; a handler, installed with the first map, marks the map as cut
+// and puts zeros there instead. Its user looks at the mark after each run of lines it
+// checked, before their reports can be written: a run checked after the cut is taken
+// back, and the file read on the ordinary way, which sees where the file now ends. So no
+// report ever shows those zeros.
 
 #include <cstddef>
 #include <cstdint>

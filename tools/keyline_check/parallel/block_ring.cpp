@@ -1,27 +1,38 @@
 #include "tools/keyline_check/parallel/block_ring.h"
 
 #include <cerrno>
-
-#include "tools/keyline_check/verdict/block_check.h"
-#include "tools/keyline_check/parallel/spinning_wait.h"
+#include <optional>
 
 namespace keyline_check {
+namespace {
+
+// The lines of the block when every one passes and the run reports no passed line: then
+// nothing more is to be done with it than count them. Empty otherwise.
+std::optional<std::uint64_t> lines_if_nothing_to_report(const BlockRun& run, const Block& block) {
+  if (block.is_long_line || !run.settings.counts_passed_lines_only()) return std::nullopt;
+  return keyline::count_lines_if_all_pass(run.scheme, block.text);
+}
+
+std::uint64_t lines_in(const Block& block) { return block.is_long_line ? 1 : keyline::count_lines(block.text); }
+
+}  // namespace
 
 void ReportArea::make_room(OutputBuffer& full) { ring->make_room(*this, full); }
 
-BlockRing::BlockRing(Run& run, std::string_view name, Progress& progress, std::uint64_t first_line,
-                     std::size_t input_size)
+BlockRing::BlockRing(const RingRun& run, Source& source, std::string_view name, std::uint64_t first_line,
+                     std::uint64_t start)
     : run_(run),
-      progress_(progress),
-      input_size_(input_size),
+      source_(source),
       slot_count_(run.workspace.slot_count()),
+      available_(source.count()),
       next_line_(first_line),
+      read_on_from_(start),
       next_line_written_(first_line) {
   for (std::size_t i = 0; i < run_.workspace.worker_count(); ++i) {
     for (const std::unique_ptr<ReportArea>& area : run_.workspace.desk(i).areas) {
       area->ring = this;
       area->pending = false;
-      area->printer->begin_file(name);
+      area->sink->begin_file(name);
     }
   }
 }
@@ -31,55 +42,21 @@ BlockRing::~BlockRing() {
     for (const std::unique_ptr<ReportArea>& area : run_.workspace.desk(i).areas) area->ring = nullptr;
 }
 
-void BlockRing::read_ranges(const Ranges& ranges, const FileMap* map) {
-  std::lock_guard lock(mutex_);
-  ranges_ = ranges;
-  map_ = map;
-  available_ = ranges.count();
-  input_ended_ = true;
-  read_on_from_ = ranges.start;
-}
-
-Slot* BlockRing::next_slot() {
-  std::unique_lock lock(mutex_, std::defer_lock);
-  lock_spinning(lock);
-  wait_spinning(lock, slot_freed_, changes_, [this] { return abandoned_ || available_ < written_ + slot_count_; });
-  if (abandoned_) return nullptr;
-  Slot& slot = slot_of(available_);
-  slot.sequence = available_;
-  return &slot;
-}
-
-std::span<char> BlockRing::input_of(const Slot& slot) {
-  return run_.workspace.slot_input(slot.sequence % slot_count_).first(input_size_);
-}
-
-void BlockRing::hand_out(Slot& slot, std::uint64_t bytes_read) {
-  {
-    std::lock_guard lock(mutex_);
-    slot.bytes_after = bytes_read;
-    ++available_;
-    changes_.step();
-  }
-  work_ready_.notify_one();
-}
-
-void BlockRing::input_ended() {
-  {
-    std::lock_guard lock(mutex_);
-    input_ended_ = true;
-    changes_.step();
-  }
-  work_ready_.notify_all();
-}
-
 // A block can be taken: it is there, its slot is free, and the ring has not stopped before it.
 bool BlockRing::work_to_take() const {
   return taken_ < available_ && taken_ < written_ + slot_count_ && taken_ < stop_at_;
 }
 
-bool BlockRing::nothing_more() const {
-  return abandoned_ || taken_ >= stop_at_ || (input_ended_ && taken_ >= available_);
+bool BlockRing::nothing_more() const { return abandoned_ || taken_ >= stop_at_ || taken_ >= available_; }
+
+// Under the lock: no block from `sequence` on is written.
+void BlockRing::stop_at(std::uint64_t sequence, int error) {
+  if (sequence >= stop_at_) return;
+  stop_at_ = sequence;
+  range_error_ = error;
+  changes_.step();
+  turn_passed_.notify_all();  // a block after it that waits for its turn never gets it
+  work_ready_.notify_all();
 }
 
 // Whoever counts gives numbers to every block whose predecessors are all counted; blocks
@@ -116,45 +93,26 @@ void BlockRing::work(std::size_t worker) {
     slot.tally.clear();
     lock.unlock();
 
-    bool cut = true;
+    source_.take(sequence, run_.workspace.desk_input(worker), slot.stretch);
+    const Stretch& stretch = slot.stretch;
+    const bool lines = stretch.whole && !stretch.last;
     std::optional<std::uint64_t> all_passed;
-    bool asked = false;  // whether all_passed is the answer for this block's lines
-    if (ranges_) {
-      // Lines that all pass are counted from the map; any others are read into the desk.
-      if (map_ != nullptr) {
-        slot.range = map_range(*ranges_, sequence, map_->bytes());
-        if (slot.range.cut) {
-          all_passed = lines_if_nothing_to_report(run_.check, slot.range.block);
-          asked = true;
-        }
-        if (map_->was_cut()) {
-          all_passed.reset();
-          asked = false;  // the map read zeros: what the file now holds is read
-        }
-      }
-      if (!all_passed) {
-        slot.range = read_range(*ranges_, sequence, run_.workspace.desk_input(worker));
-        cut = slot.range.cut;
-        slot.block = cut ? slot.range.block : Block{};
-      }
-      slot.bytes_after = slot.range.end - ranges_->start;
-    }
-    if (!asked) all_passed = lines_if_nothing_to_report(run_.check, slot.block);
+    if (lines) all_passed = lines_if_nothing_to_report(run_.check, stretch.block);
+    if (!source_.sound()) all_passed.reset();  // perhaps zeros: checked, it ends where they begin
     if (all_passed) slot.tally.count(LineOutcome::passed, *all_passed);
-    const std::uint64_t count = all_passed ? *all_passed : lines_in(slot.block);
+    const std::uint64_t count = all_passed ? *all_passed : lines ? lines_in(stretch.block) : 0;
 
     lock_spinning(lock);
-    if (!cut && sequence < stop_at_) {
-      stop_at_ = sequence;
-      range_error_ = slot.range.error;
+    if (stretch.last && sequence < available_) {
+      available_ = sequence;  // the input has ended: no block from here on
       changes_.step();
-      turn_passed_.notify_all();  // a block after it that waits for its turn never gets it
       work_ready_.notify_all();
     }
+    if (!stretch.whole) stop_at(sequence, stretch.error);
     slot.line_count = count;
     slot.counted = true;
     give_numbers();
-    if (!all_passed && cut) {
+    if (!all_passed && lines) {
       wait_spinning(lock, slot.numbered_now, changes_, [&] { return slot.numbered || abandoned_; });
       if (abandoned_) return;
       if (sequence < stop_at_) {
@@ -179,8 +137,23 @@ void BlockRing::check(Desk& desk, Slot& slot, std::unique_lock<std::mutex>& lock
   area.out.gather();
   area.messages.gather();
   lock.unlock();
-  check_block(run_.check, slot.block, slot.first_line, *area.printer, area.tally, area.out);
+  const Block& block = slot.stretch.block;
+  bool ended_early = false;
+  if (block.is_long_line) {
+    area.checker.check_long_line(block.long_line, slot.first_line);
+  } else {
+    area.checker.start_over();
+    const Checked checked = area.checker.check_while(
+        block.text, slot.first_line, [this] { return source_.sound(); }, [&area] { return area.out.failed(); });
+    if (checked.bytes < block.text.size() && !area.out.failed()) {
+      // The source is no longer sound: the block ends with the last lines checked soundly.
+      ended_early = true;
+      slot.line_count = checked.lines;
+      slot.stretch.end = slot.stretch.start + checked.bytes;
+    }
+  }
   lock_spinning(lock);
+  if (ended_early) stop_at(slot.sequence + 1, 0);
   slot.done = true;
   if (area.streaming) {
     // This thread holds the turn: the rest of the block's reports go out now.
@@ -212,7 +185,7 @@ void BlockRing::write_area(ReportArea& area, const Slot& slot) {
   run_.out.put_directly(area.out.held());
   area.out.clear();
   if (!area.messages.held().empty()) {
-    progress_.clear();
+    run_.progress.clear();
     run_.messages.put_directly(area.messages.held());
     area.messages.clear();
   }
@@ -221,15 +194,15 @@ void BlockRing::write_area(ReportArea& area, const Slot& slot) {
     run_.messages.flush();
   }
   run_.tally.add(area.tally);
-  next_line_written_ = slot.first_line + slot.line_count;
   note_written(slot);
-  progress_.update(slot.bytes_after, next_line_written_ - 1);
 }
 
 // A range with no line of its own lies inside a line that an earlier range took whole,
 // which ends past it: reading on in order starts after the furthest end.
 void BlockRing::note_written(const Slot& slot) {
-  if (ranges_ && slot.range.end > read_on_from_) read_on_from_ = slot.range.end;
+  if (slot.stretch.end > read_on_from_) read_on_from_ = slot.stretch.end;
+  next_line_written_ = slot.first_line + slot.line_count;
+  run_.progress.update(slot.stretch.bytes_after, next_line_written_ - 1);
 }
 
 // Under the lock, by the thread that held the turn.
@@ -237,10 +210,9 @@ void BlockRing::pass_turn(const Slot& slot) {
   writing_ = false;
   written_ = slot.sequence + 1;
   if (run_.out.failed()) abandon();
-  // One slot is free: one more block can be taken, or read.
+  // One slot is free: one more block can be taken.
   changes_.step();
   work_ready_.notify_one();
-  slot_freed_.notify_one();
   turn_passed_.notify_all();
 }
 
@@ -258,9 +230,7 @@ void BlockRing::write_in_turn(std::unique_lock<std::mutex>& lock) {
       area->pending = false;
     } else {
       run_.tally.add(slot.tally);
-      next_line_written_ = slot.first_line + slot.line_count;
       note_written(slot);
-      progress_.update(slot.bytes_after, next_line_written_ - 1);
     }
     pass_turn(slot);
   }
@@ -270,7 +240,6 @@ void BlockRing::abandon() {
   abandoned_ = true;
   changes_.step();
   work_ready_.notify_all();
-  slot_freed_.notify_all();
   turn_passed_.notify_all();
   for (std::size_t i = 0; i < slot_count_; ++i) run_.workspace.slot(i).numbered_now.notify_all();
 }
@@ -278,7 +247,7 @@ void BlockRing::abandon() {
 void BlockRing::make_room(ReportArea& area, OutputBuffer& full) {
   if (!area.streaming) {
     std::unique_lock lock(mutex_, std::defer_lock);
-  lock_spinning(lock);
+    lock_spinning(lock);
     write_in_turn(lock);
     if (!take_turn(lock, *area.slot)) {
       // The block is never written: its check ends.
@@ -292,7 +261,7 @@ void BlockRing::make_room(ReportArea& area, OutputBuffer& full) {
   if (&full == &area.messages) {
     run_.out.put_directly(area.out.held());
     area.out.clear();
-    progress_.clear();
+    run_.progress.clear();
     run_.messages.put_directly(full.held());
   } else {
     run_.out.put_directly(full.held());

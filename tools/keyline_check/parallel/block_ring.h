@@ -1,55 +1,54 @@
 #pragma once
-// The block ring: a file's blocks checked by the run's workers at once and written in file
-// order. A worker takes the next block (it reads a regular file's range itself; a pipe's
-// blocks the main thread reads), counts its lines, learns from the blocks before it where
-// its lines' numbers start, unless it has nothing to report, and reports into one of the
-// report areas of its own desk, which it hands to the ring while it goes on with the
-// next. Whoever finishes the oldest block writes it, and every finished block after it,
-// so no thread waits for another to wake before the output moves on; a block with nothing
-// to write leaves only its counts. A block whose reports outgrow their area waits for its
-// turn then and writes on as it goes.
+// The block ring: a file's stretches checked by the run's workers at once and written in
+// file order. A worker takes the next stretch from the source, counts its lines, learns
+// from the stretches before it where its lines' numbers start, unless it has nothing to
+// report, and reports into one of the report areas of its own desk, which it hands to the
+// ring while it goes on with the next. Whoever finishes the oldest block writes it, and
+// every finished block after it, so no thread waits for another to wake before the
+// output moves on; a block with nothing to write leaves only its counts. A block whose
+// reports outgrow their area waits for its turn then and writes on as it goes.
 //
-// A range whose lines cannot be cut from it (a line runs on too far, a read fails, the
-// file has shrunk) stops the ring there: the blocks before it are written, and the file
-// is read on in order from the end of the last one.
+// A stretch the source could not cut (a line runs on too far, a read fails, the file has
+// shrunk) stops the ring there: the blocks before it are written, and the file is read on
+// in order from the end of the last one. So does a source that is no longer sound: the
+// block that finds it so ends at the last lines it checked soundly.
 
 #include <condition_variable>
 #include <cstdint>
 #include <limits>
 #include <mutex>
-#include <optional>
-#include <span>
 #include <string_view>
 
-#include "tools/keyline_check/input/file_map.h"
+#include "tools/keyline_check/input/source.h"
 #include "tools/keyline_check/parallel/pool.h"
-#include "tools/keyline_check/report/progress.h"
-#include "tools/keyline_check/input/range_reader.h"
-#include "tools/keyline_check/run.h"
 #include "tools/keyline_check/parallel/spinning_wait.h"
 #include "tools/keyline_check/parallel/workspace.h"
+#include "tools/keyline_check/report/output_buffer.h"
+#include "tools/keyline_check/report/progress.h"
+#include "tools/keyline_check/verdict/line_checker.h"
+#include "tools/keyline_check/verdict/tally.h"
 
 namespace keyline_check {
 
+// What the ring checks with and writes into.
+struct RingRun {
+  const BlockRun& check;
+  OutputBuffer& out;
+  OutputBuffer& messages;
+  Tally& tally;
+  Workspace& workspace;
+  Progress& progress;
+  bool line_buffered;  // each block written as soon as it can be
+};
+
 class BlockRing final : public Job {
  public:
-  // Lines are numbered from first_line; a block of input takes input_size bytes.
-  BlockRing(Run& run, std::string_view name, Progress& progress, std::uint64_t first_line, std::size_t input_size);
+  // The source's lines, numbered from first_line, starting at file offset `start`.
+  BlockRing(const RingRun& run, Source& source, std::string_view name, std::uint64_t first_line,
+            std::uint64_t start);
   ~BlockRing();
   BlockRing(const BlockRing&) = delete;
   BlockRing& operator=(const BlockRing&) = delete;
-
-  // A regular file: the workers read its ranges themselves, or, with a map of the input
-  // from ranges.start on, count the lines of a range that all pass straight from it.
-  void read_ranges(const Ranges& ranges, const FileMap* map);
-
-  // A pipe, read by the main thread: the slot the next block is read into, once it is
-  // free, and its input buffer; null once the output has failed.
-  Slot* next_slot();
-  std::span<char> input_of(const Slot& slot);
-  // The block read into the slot goes to the workers; `bytes_read` of the input so far.
-  void hand_out(Slot& slot, std::uint64_t bytes_read);
-  void input_ended();
 
   void work(std::size_t worker) override;
   // A report area is full: wait for its block's turn, then write it on.
@@ -57,8 +56,8 @@ class BlockRing final : public Job {
 
   // What the ring did, once every worker is done with it.
   bool output_failed() const { return abandoned_; }
-  // Whether a range stopped the ring; the file is then read on in order from read_on_from(),
-  // its lines numbered on from lines_written() + first_line.
+  // Whether the ring stopped before the end; the file is then read on in order from
+  // read_on_from(), its lines numbered on from next_line().
   bool stopped() const { return stop_at_ != none; }
   std::uint64_t read_on_from() const { return read_on_from_; }
   std::uint64_t next_line() const { return next_line_written_; }
@@ -70,6 +69,7 @@ class BlockRing final : public Job {
   Slot& slot_of(std::uint64_t sequence) { return run_.workspace.slot(sequence % slot_count_); }
   bool work_to_take() const;
   bool nothing_more() const;
+  void stop_at(std::uint64_t sequence, int error);
   void give_numbers();
   void check(Desk& desk, Slot& slot, std::unique_lock<std::mutex>& lock);
   // Waits for the slot's turn; false when it never comes (the output failed, or the ring
@@ -81,30 +81,25 @@ class BlockRing final : public Job {
   void write_in_turn(std::unique_lock<std::mutex>& lock);
   void abandon();
 
-  Run& run_;
-  Progress& progress_;
-  std::size_t input_size_;
+  RingRun run_;
+  Source& source_;
   std::size_t slot_count_;
-  std::optional<Ranges> ranges_;
-  const FileMap* map_ = nullptr;
 
   std::mutex mutex_;
   Changes changes_;  // stepped on, under the lock, by every change that may end a wait
-  std::condition_variable work_ready_;  // a block to take, or the end
-  std::condition_variable slot_freed_;  // for the main thread that reads a pipe
+  std::condition_variable work_ready_;   // a block to take, or the end
   std::condition_variable turn_passed_;  // a block written, so a report area may be free
   // Sequence numbers: block s lives in slot s % slot_count_.
-  std::uint64_t available_ = 0;  // blocks that can be taken
+  std::uint64_t available_;  // blocks that can be taken
   std::uint64_t taken_ = 0;
-  std::uint64_t numbered_ = 0;   // blocks before this one know their first line number
-  std::uint64_t next_line_;      // the first line number of block numbered_
-  std::uint64_t written_ = 0;    // blocks before this one are written
-  std::uint64_t stop_at_ = none;  // a range that was not cut; no block from it on is written
-  bool input_ended_ = false;
+  std::uint64_t numbered_ = 0;    // blocks before this one know their first line number
+  std::uint64_t next_line_;       // the first line number of block numbered_
+  std::uint64_t written_ = 0;     // blocks before this one are written
+  std::uint64_t stop_at_ = none;  // no block from this one on is written
   bool writing_ = false;  // some thread holds the turn and writes
   bool abandoned_ = false;
   // Kept by the thread that holds the turn.
-  std::uint64_t read_on_from_ = 0;
+  std::uint64_t read_on_from_;
   std::uint64_t next_line_written_;
   int range_error_ = 0;
 };

@@ -17,7 +17,7 @@ void Workspace::make_ring() {
   for (std::size_t k = 0; k < areas_per_desk * workers_; ++k) {
     char* const start = area_storage_.get() + k * each;
     desks_[k / areas_per_desk].areas[k % areas_per_desk] = std::make_unique<ReportArea>(
-        settings_, std::span<char>(start, area_output_size), std::span<char>(start + area_output_size, area_message_size));
+        run_, make_sink_, std::span<char>(start, area_output_size), std::span<char>(start + area_output_size, area_message_size));
   }
   slots_.reserve(slot_count());
   for (std::size_t k = 0; k < slot_count(); ++k) slots_.push_back(std::make_unique<Slot>());

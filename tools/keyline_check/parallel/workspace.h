@@ -1,8 +1,8 @@
 #pragma once
 // The storage of a run, made once and given to the strategies that check its files: the
-// main thread's block buffer; each worker's desk, where it reads a range and writes the
+// main thread's block buffer; each worker's desk, where it reads a stretch and writes the
 // reports of its blocks; and the slots of the block ring, one for each block in flight
-// with what the ring knows of it (and, for a pipe, its input buffer). Buffers are taken
+// with what the ring knows of it. Buffers are taken
 // from the system on first use, and their pages only as they are written, so a run that
 // never needs the ring costs nothing for it. A desk's report areas serve block after
 // block, so they stay in the worker's cache.
@@ -14,11 +14,11 @@
 #include <span>
 #include <vector>
 
-#include "tools/keyline_check/input/block.h"
 #include "tools/keyline_check/input/block_reader.h"
+#include "tools/keyline_check/input/source.h"
 #include "tools/keyline_check/report/output_buffer.h"
-#include "tools/keyline_check/report/printer.h"
-#include "tools/keyline_check/input/range_reader.h"
+#include "tools/keyline_check/verdict/line_checker.h"
+#include "tools/keyline_check/verdict/sink.h"
 #include "tools/keyline_check/verdict/tally.h"
 
 namespace keyline_check {
@@ -34,20 +34,28 @@ constexpr std::size_t slot_count_for(std::size_t workers) { return (areas_per_de
 inline constexpr std::size_t area_output_size = 2 * block_size;
 inline constexpr std::size_t area_message_size = std::size_t{16} << 10;
 
-// Where a block's reports are written: an output and a message area with their printer,
-// and the block's tally.
+// The run's printer for a pair of buffers: the workspace knows no format.
+using SinkMaker = std::unique_ptr<Sink> (*)(const ReportSettings& settings, OutputBuffer& out,
+                                            OutputBuffer& messages);
+
+// Where a block's reports are written: an output and a message area with their sink, the
+// block's tally, and the checker that gives the sink its lines.
 struct ReportArea final : OutputBuffer::Overflow {
   ReportArea(const ReportArea&) = delete;
   ReportArea& operator=(const ReportArea&) = delete;
-  ReportArea(const ReportSettings& settings, std::span<char> out_area, std::span<char> message_area)
-      : out(-1, out_area, this), messages(-1, message_area, this), printer(make_printer(settings, out, messages)) {}
+  ReportArea(const BlockRun& run, SinkMaker make_sink, std::span<char> out_area, std::span<char> message_area)
+      : out(-1, out_area, this),
+        messages(-1, message_area, this),
+        sink(make_sink(run.settings, out, messages)),
+        checker(run, *sink, tally) {}
   void make_room(OutputBuffer& full) override;
   bool holds_reports() const { return !out.held().empty() || !messages.held().empty(); }
 
   OutputBuffer out;
   OutputBuffer messages;
-  std::unique_ptr<Printer> printer;
+  std::unique_ptr<Sink> sink;
   Tally tally;
+  LineChecker checker;
   BlockRing* ring = nullptr;
   Slot* slot = nullptr;    // the block it holds the reports of
   bool pending = false;    // handed to the ring, to be written in the block's turn
@@ -65,9 +73,7 @@ struct Desk {
 // One block in flight through the ring, and what the ring knows of it.
 struct Slot {
   std::uint64_t sequence = 0;
-  Block block;
-  RangeBlock range;               // a range of a regular file, read by its worker
-  std::uint64_t bytes_after = 0;  // of the input, once this block is done
+  Stretch stretch;
   std::uint64_t line_count = 0;
   std::uint64_t first_line = 0;
   bool counted = false;
@@ -80,8 +86,8 @@ struct Slot {
 
 class Workspace {
  public:
-  Workspace(std::size_t workers, const ReportSettings& settings)
-      : workers_(workers), settings_(settings), slot_inputs_(slot_count_for(workers)) {}
+  Workspace(std::size_t workers, const BlockRun& run, SinkMaker make_sink)
+      : workers_(workers), run_(run), make_sink_(make_sink) {}
 
   std::span<char> serial_input() { return area(serial_input_, block_size); }
   // Desks for the workers, made on first use: desk(i) for i below worker_count().
@@ -91,16 +97,15 @@ class Workspace {
   // The ring's slots: slot(i) for i below slot_count().
   std::size_t slot_count() const { return slot_count_for(workers_); }
   Slot& slot(std::size_t i);
-  std::span<char> slot_input(std::size_t slot) { return area(slot_inputs_[slot], block_size); }
 
  private:
   static std::span<char> area(std::unique_ptr<char[]>& storage, std::size_t size);
   void make_ring();
 
   std::size_t workers_;
-  ReportSettings settings_;
+  const BlockRun& run_;
+  SinkMaker make_sink_;
   std::unique_ptr<char[]> serial_input_;
-  std::vector<std::unique_ptr<char[]>> slot_inputs_;
   std::unique_ptr<char[]> area_storage_;
   std::vector<Desk> desks_;  // their areas point into themselves: never moved
   std::vector<std::unique_ptr<Slot>> slots_;

@@ -1,6 +1,6 @@
 #include "tools/keyline_check/report/escaping.h"
 
-#include "tools/keyline_check/verdict/line_verdict.h"
+#include "tools/keyline_check/verdict/sink.h"
 
 #include <cstdint>
 #include <cstring>

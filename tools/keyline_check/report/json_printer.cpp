@@ -9,81 +9,85 @@ namespace {
 
 constexpr auto tails = outcome_tails("\"}\n");
 
+// {"type":"line","file":FILE,"line":
+char* put_file(char* to, std::string_view name) {
+  to = put_bytes(to, "{\"type\":\"line\",\"file\":");
+  to = put_json_bytes(to, name);
+  return put_bytes(to, ",\"line\":");
+}
+
 class JsonPrinter final : public Printer {
  public:
-  JsonPrinter(Mode mode, OutputBuffer& out, OutputBuffer& messages) : Printer(out, messages), mode_(mode) {}
+  JsonPrinter(const ReportSettings& settings, OutputBuffer& out, OutputBuffer& messages)
+      : Printer(settings, out, messages) {}
 
   void begin_file(std::string_view name) override {
-    set_prefix(name, [name](char* to) {
-      to = put_bytes(to, "{\"type\":\"line\",\"file\":");
-      to = put_json_bytes(to, name);
-      return put_bytes(to, ",\"line\":");
+    set_prefix(name, [name](char* to) { return put_file(to, name); });
+  }
+
+  void lines(const SettledLines& lines) override {
+    each_reported(lines, [this](char* to, const SettledLine& line, LineNumber& number) {
+      return record(to, line, number);
     });
   }
 
-  void line(std::uint64_t number, const Line& line, const LineVerdict& verdict) override {
-    if (file_prefix_.empty()) {
-      out_.put("{\"type\":\"line\",\"file\":");
-      put_json_bytes(out_, file_name_);
-      out_.put(",\"line\":");
-    }
-    char* to = out_.claim(record_room());
-    to = put_prefix(to);
-    to = put_line_number(to, number);
+ private:
+  char* record(char* to, const SettledLine& line, LineNumber& number) const {
+    to = put_prefix(to, [this](char* at) { return put_file(at, file_name_); });
+    to = number.put(to);
     // "keyline" is the keyline the line stands for in every mode: the line as read when
     // verifying, the data part with its computed check character when computing.
-    if (mode_ == Mode::compute && verdict.outcome == LineOutcome::computed && verdict.text_is_plain) {
+    if (mode_ == Mode::compute && line.outcome == LineOutcome::computed && line.text_is_plain) {
       to = put_bytes(to, ",\"data\":{\"text\":\"");
-      to = put_short(to, verdict.text);
+      to = put_short(to, line.shown());
       to = put_bytes(to, "\"},\"keyline\":{\"text\":\"");
-      to = put_short(to, verdict.text);
-      *to++ = verdict.check_character;
+      to = put_short(to, line.shown());
+      *to++ = line.check_character;
       to = put_bytes(to, "\"},\"length\":");
-      return finish(to, line, verdict);
+      return finish(to, line);
     }
     if (mode_ == Mode::compute) {
       to = put_bytes(to, ",\"data\":");
-      to = verdict.text_is_plain ? put_json_plain(to, verdict.text) : put_json_bytes(to, verdict.text);
+      to = line.text_is_plain ? put_json_plain(to, line.shown()) : put_json_bytes(to, line.shown());
       to = put_bytes(to, ",\"keyline\":");
-      if (verdict.outcome == LineOutcome::computed) {
-        char keyline[kept_prefix_width + 1];
-        verdict.text.copy(keyline, kept_prefix_width);
-        keyline[verdict.text.size()] = verdict.check_character;
-        to = put_json_bytes(to, {keyline, verdict.text.size() + 1});  // seldom: a data part with spaces after it
+      if (line.outcome == LineOutcome::computed) {
+        char keyline[kept_text_width + 1];
+        line.shown().copy(keyline, kept_text_width);
+        keyline[line.text_size] = line.check_character;
+        to = put_json_bytes(to, {keyline, line.text_size + std::size_t{1}});  // seldom: a data part with spaces after it
       } else {
         to = put_bytes(to, "null");
       }
-    } else if (verdict.text_is_plain) {
+    } else if (line.text_is_plain) {
       to = put_bytes(to, ",\"keyline\":{\"text\":\"");
-      to = put_short(to, verdict.text);
+      to = put_short(to, line.shown());
       to = put_bytes(to, "\"},\"length\":");
-      return finish(to, line, verdict);
+      return finish(to, line);
     } else {
       to = put_bytes(to, ",\"keyline\":");
-      to = put_json_bytes(to, verdict.text);
+      to = put_json_bytes(to, line.shown());
     }
     to = put_bytes(to, ",\"length\":");
-    finish(to, line, verdict);
+    return finish(to, line);
   }
 
- private:
   // From the length on.
-  void finish(char* to, const Line& line, const LineVerdict& verdict) {
+  static char* finish(char* to, const SettledLine& line) {
     to = put_small_decimal(to, line.length);
     // The keyline of a line too long for the field is its first bytes alone.
-    if (was_cut(line, verdict)) to = put_bytes(to, ",\"cut\":true");
-    if (verdict.check_character != '\0') {
+    if (line.was_cut()) to = put_bytes(to, ",\"cut\":true");
+    if (line.check_character != '\0') {
       // A check character is a digit or a letter, which JSON carries as it is.
       to = put_bytes(to, ",\"check\":\"");
-      *to++ = verdict.check_character;
+      *to++ = line.check_character;
       to = put_bytes(to, "\",\"outcome\":\"");
     } else {
       to = put_bytes(to, ",\"check\":null,\"outcome\":\"");
     }
-    out_.commit(put_tail(to, tails[static_cast<std::size_t>(verdict.outcome)]));
+    return put_tail(to, tails[static_cast<std::size_t>(line.outcome)]);
   }
 
-
+ public:
   // {"type":"summary","lines":N,"counts":{"passed":N,...},"exit_status":S}, every
   // outcome counted, none left out.
   void summary(const Tally& tally, int exit_status) override {
@@ -104,14 +108,12 @@ class JsonPrinter final : public Printer {
     out_.put_number(static_cast<std::uint64_t>(exit_status));
     out_.put("}\n");
   }
-
-  Mode mode_;
 };
 
 }  // namespace
 
-std::unique_ptr<Printer> make_json_printer(Mode mode, OutputBuffer& out, OutputBuffer& messages) {
-  return std::make_unique<JsonPrinter>(mode, out, messages);
+std::unique_ptr<Printer> make_json_printer(const ReportSettings& settings, OutputBuffer& out, OutputBuffer& messages) {
+  return std::make_unique<JsonPrinter>(settings, out, messages);
 }
 
 }  // namespace keyline_check

@@ -68,6 +68,10 @@ class OutputBuffer {
 
   std::string_view held() const { return {buffer_.data(), used_}; }
   void clear() { used_ = 0; }
+  // Drops what was put after the first `size` bytes held.
+  void take_back(std::size_t size) {
+    if (size < used_) used_ = size;
+  }
   bool gathers() const { return fd_ < 0; }
   // Gathers again, into an empty buffer, with no error.
   void gather() {

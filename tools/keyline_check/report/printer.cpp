@@ -2,40 +2,37 @@
 
 namespace keyline_check {
 
-char* Printer::put_line_number_anew(char* to, std::uint64_t number) {
-  char digits[20];
-  unsigned count = 0;
-  std::uint64_t rest = number;
-  do {
-    digits[sizeof digits - 1 - count++] = static_cast<char>('0' + rest % 10);
-    rest /= 10;
-  } while (rest != 0);
-  last_number_ = number;
-  digit_count_ = 0;
-  if (count <= 8) {
-    digits_ = 0;
-    for (unsigned i = 0; i < count; ++i)
-      digits_ |= std::uint64_t{static_cast<unsigned char>(digits[sizeof digits - 1 - i])} << (8 * (7 - i));
-    digit_count_ = count;
-  }
-  std::memcpy(to, digits + sizeof digits - count, count);
-  return to + count;
+namespace {
+
+unsigned reported_outcomes(const ReportSettings& settings) {
+  unsigned bits = 0;
+  for (std::size_t i = 0; i < line_outcome_count; ++i)
+    if (settings.reports(static_cast<LineOutcome>(i))) bits |= 1U << i;
+  return bits;
 }
+
+}  // namespace
+
+Printer::Printer(const ReportSettings& settings, OutputBuffer& out, OutputBuffer& messages)
+    : mode_(settings.mode), text_(settings.format == Format::text), out_(out), messages_(messages), reported_(reported_outcomes(settings)) {}
 
 void Printer::summary(const Tally&, int) {}
 
-void Printer::computed_lines(std::uint64_t number, const ComputedLines& lines) {
-  std::size_t start = lines.start;
-  for (std::size_t k = 0; k < lines.count; ++k) {
-    const std::string_view text = lines.text.substr(start, lines.ends[k] - start);
-    line(number + k, {text, text.size(), false}, {LineOutcome::computed, lines.check_characters[k], text, true});
-    start = lines.ends[k] + 1;
-  }
+std::size_t Printer::hold(std::size_t lines) {
+  // Half of each buffer at most, so that what it holds already need not always go first.
+  const std::size_t out_lines = out_.capacity() / 2 / record_room();
+  const std::size_t message_lines = messages_.capacity() / 2 / message_room();
+  std::size_t held = lines < out_lines ? lines : out_lines;
+  if (held > message_lines) held = message_lines;
+  if (held == 0) held = 1;
+  out_.reserve(held * record_room());
+  messages_.reserve(held * message_room());
+  return held;
 }
 
 std::unique_ptr<Printer> make_printer(const ReportSettings& settings, OutputBuffer& out, OutputBuffer& messages) {
-  if (settings.format == Format::json) return make_json_printer(settings.mode, out, messages);
-  return make_text_printer(settings.mode, out, messages);
+  if (settings.format == Format::json) return make_json_printer(settings, out, messages);
+  return make_text_printer(settings, out, messages);
 }
 
 }  // namespace keyline_check

@@ -1,64 +1,71 @@
 #pragma once
-// The printers: each reported line as text for people or as JSON Lines for programs. The
-// format is chosen once, when a printer is made; a printer writes into the buffers it is
-// given (the run's own, or a block's), and counts nothing: the tally does.
+// The printers: the sinks that report lines as text for people or as JSON Lines for
+// programs. The format is chosen once, when a printer is made; a printer writes into the
+// buffers it is given (the run's own, or a block's), and counts nothing: the tally does.
 
 #include <array>
-#include <bit>
-#include <cstring>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string_view>
 
-#include "tools/keyline_check/verdict/settings.h"
-#include "tools/keyline_check/verdict/line_verdict.h"
+#include "keyline/keyline.h"
+#include "tools/keyline_check/report/line_number.h"
 #include "tools/keyline_check/report/output_buffer.h"
+#include "tools/keyline_check/verdict/settings.h"
+#include "tools/keyline_check/verdict/sink.h"
 #include "tools/keyline_check/verdict/tally.h"
 
 namespace keyline_check {
 
 class Progress;
 
-// Lines whose check characters were computed, one after another in a text: line k ends
-// at ends[k] (its newline), the first starts at `start`.
-struct ComputedLines {
-  std::string_view text;
-  std::size_t start;
-  const std::size_t* ends;
-  const char* check_characters;
-  std::size_t count;
-};
-
-class Printer {
+class Printer : public Sink {
  public:
-  virtual ~Printer() = default;
-  // The file whose lines follow; its name is escaped once here, not on every line.
-  virtual void begin_file(std::string_view name) = 0;
-  // One line's report: the line as read, and what was found.
-  virtual void line(std::uint64_t number, const Line& line, const LineVerdict& verdict) = 0;
-  // Lines that got their check characters, numbered from `number`: each as line() would
-  // report it, or the same bytes sooner.
-  virtual void computed_lines(std::uint64_t number, const ComputedLines& lines);
   // The end of the run, with its counts and the exit status it will give; the text
   // report's summary goes to standard error instead, so this writes nothing there.
   virtual void summary(const Tally& tally, int exit_status);
   // The progress line to clear before a message goes to standard error, if any.
   void show_progress_on(Progress* progress) { progress_ = progress; }
+  std::size_t hold(std::size_t lines) final;
+  // A record for a keyline of 16 characters: the prefix and the rest, or (a data part
+  // computed as text) only its line and the check character.
+  std::size_t bytes_per_line() const final {
+    return mode_ == Mode::compute && text_ ? keyline::keyline_width + 2 : file_prefix_.size() + (text_ ? 50 : 120);
+  }
+  Mark mark() const final { return {out_.held().size(), messages_.held().size()}; }
+  void take_back(Mark mark) final {
+    out_.take_back(mark.out);
+    messages_.take_back(mark.messages);
+  }
 
  protected:
-  Printer(OutputBuffer& out, OutputBuffer& messages) : out_(out), messages_(messages) {}
+  Printer(const ReportSettings& settings, OutputBuffer& out, OutputBuffer& messages);
 
-  // Writes the line number at `to`, which has room for 20 digits and 8 bytes more.
-  char* put_line_number(char* to, std::uint64_t number) {
-    if (number == last_number_ + 1 && count_on()) {
-      last_number_ = number;
-      // The digits stand in the word's highest bytes, the last one highest: moved down to
-      // its lowest, they are stored as one word.
-      const std::uint64_t first_at_lowest = digits_ >> (8 * (8 - digit_count_));
-      std::memcpy(to, &first_at_lowest, 8);
-      return to + digit_count_;
+  // Whether the settings report a line of this outcome.
+  bool reports(LineOutcome outcome) const { return (reported_ >> static_cast<unsigned>(outcome) & 1) != 0; }
+
+  // Writes the report of each line the settings report with `record(to, line, number)`,
+  // which writes at most record_room() bytes at `to` and gives where it ended. Room is
+  // claimed for many records at once, and the number is counted on in a copy of its own,
+  // so that both stay in registers while the records are written.
+  template <class Record>
+  void each_reported(const SettledLines& lines, Record record) {
+    number_.go_to(lines.first_number);
+    const std::size_t room = record_room();
+    const std::size_t at_a_time = out_.capacity() / 2 / room > 0 ? out_.capacity() / 2 / room : 1;
+    const SettledLine* line = lines.lines;
+    const SettledLine* const end = line + lines.count;
+    while (line != end) {
+      const SettledLine* const last = end - line > static_cast<std::ptrdiff_t>(at_a_time) ? line + at_a_time : end;
+      LineNumber number = number_;
+      char* to = out_.claim(static_cast<std::size_t>(last - line) * room);
+      for (; line != last; ++line, number.step())
+        if (reports(line->outcome)) to = record(to, *line, number);
+      out_.commit(to);
+      number_ = number;
     }
-    return put_line_number_anew(to, number);
   }
 
   // The file's prefix, made by `make` into an area of its own; empty for a name too long
@@ -66,46 +73,32 @@ class Printer {
   template <class Make>
   void set_prefix(std::string_view name, Make make);
   // The prefix at `to`, 32 bytes at a time: the bytes written past it are written over by
-  // what follows, within the record's room.
-  char* put_prefix(char* to) const {
+  // what follows, within the record's room. Without a prefix, `make` writes it out.
+  template <class Make>
+  char* put_prefix(char* to, Make make) const {
+    if (file_prefix_.empty()) return make(to);
     for (std::size_t i = 0; i < file_prefix_.size(); i += 32) std::memcpy(to + i, file_prefix_.data() + i, 32);
     return to + file_prefix_.size();
   }
-  // Room enough for any one record after the prefix.
-  std::size_t record_room() const { return file_prefix_.size() + 512; }
+  // Room enough for any one record after the prefix, and for any one message.
+  std::size_t record_room() const {
+    return (file_prefix_.empty() ? 6 * file_name_.size() + 48 : file_prefix_.size()) + 512;
+  }
+  std::size_t message_room() const { return 4 * file_name_.size() + 256; }
 
+  Mode mode_;
+  bool text_;
   OutputBuffer& out_;
   OutputBuffer& messages_;
   Progress* progress_ = nullptr;
+  LineNumber number_;
   std::string_view file_name_;
   std::string_view file_prefix_;
 
  private:
+  unsigned reported_;  // a bit for each outcome the settings report
   // With 32 bytes to spare after any prefix, so that it is copied 32 bytes at a time.
   std::array<char, 4096 + 32> file_prefix_area_{};
-  // The last line number, when it has at most eight digits, as the ASCII digits in the
-  // highest digit_count_ bytes of a word, the last digit in its highest byte, as memory
-  // holds a word on a little-endian machine. The next number is counted on in the word
-  // itself: digits built byte by byte and then copied a word at a time would make every
-  // copy wait for the narrow stores to reach memory.
-  bool count_on() {
-    if (digit_count_ == 0) return false;
-    // The nines at the end turn to zeros and the digit before them goes up by one; a
-    // number of nines alone gains a digit, which the long way writes.
-    constexpr std::uint64_t ones = 0x0101010101010101;
-    constexpr std::uint64_t lows = 0x7F7F7F7F7F7F7F7F;
-    const std::uint64_t others = digits_ ^ ('9' * ones);
-    const std::uint64_t nines = ~(((others & lows) + lows) | others | lows);  // 0x80 in each
-    const auto trailing_nines = static_cast<unsigned>(std::countl_one(nines | lows)) / 8;
-    if (trailing_nines >= digit_count_) return false;
-    const std::uint64_t nine_bytes = trailing_nines == 0 ? 0 : ~std::uint64_t{0} << (64 - 8 * trailing_nines);
-    digits_ = digits_ - (9 * ones & nine_bytes) + (std::uint64_t{1} << (8 * (7 - trailing_nines)));
-    return true;
-  }
-  char* put_line_number_anew(char* to, std::uint64_t number);
-  std::uint64_t digits_ = 0;
-  unsigned digit_count_ = 0;  // 0: the last number is not held in the word
-  std::uint64_t last_number_ = 0;
 };
 
 template <class Make>
@@ -119,8 +112,8 @@ void Printer::set_prefix(std::string_view name, Make make) {
 }
 
 std::unique_ptr<Printer> make_printer(const ReportSettings& settings, OutputBuffer& out, OutputBuffer& messages);
-std::unique_ptr<Printer> make_text_printer(Mode mode, OutputBuffer& out, OutputBuffer& messages);
-std::unique_ptr<Printer> make_json_printer(Mode mode, OutputBuffer& out, OutputBuffer& messages);
+std::unique_ptr<Printer> make_text_printer(const ReportSettings& settings, OutputBuffer& out, OutputBuffer& messages);
+std::unique_ptr<Printer> make_json_printer(const ReportSettings& settings, OutputBuffer& out, OutputBuffer& messages);
 
 inline constexpr std::string_view cut_mark = "...";
 

@@ -14,20 +14,4 @@ bool Tally::all_succeeded() const {
   return true;
 }
 
-void Tally::write_summary(OutputBuffer& to) const {
-  const std::uint64_t total = lines();
-  to.put_number(total);
-  to.put(total == 1 ? " line" : " lines");
-  char separator = ':';
-  for (std::size_t i = 0; i < line_outcome_count; ++i) {
-    if (counts_[i] == 0) continue;
-    to.put(separator);
-    to.put(' ');
-    to.put_number(counts_[i]);
-    to.put(' ');
-    to.put(outcome_name(static_cast<LineOutcome>(i)));
-    separator = ',';
-  }
-}
-
 }  // namespace keyline_check

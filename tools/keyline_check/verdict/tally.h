@@ -7,7 +7,6 @@
 #include <cstdint>
 
 #include "tools/keyline_check/verdict/line_outcome.h"
-#include "tools/keyline_check/report/output_buffer.h"
 
 namespace keyline_check {
 
@@ -27,9 +26,6 @@ class Tally {
   bool all_succeeded() const;
   // 0, or 1 when a line did not pass.
   int exit_status() const { return all_succeeded() ? status_all_passed : status_some_failed; }
-
-  // "12 lines: 10 passed, 2 invalid-check-digit", without a newline.
-  void write_summary(OutputBuffer& to) const;
 
  private:
   std::array<std::uint64_t, line_outcome_count> counts_{};

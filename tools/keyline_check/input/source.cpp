@@ -1,0 +1,32 @@
+#include "tools/keyline_check/input/source.h"
+
+namespace keyline_check {
+namespace {
+
+// A range's block is whole lines of the file, never a long line held in itself.
+Stretch of_range(const Ranges& ranges, const RangeBlock& range) {
+  return {range.block, range.start, range.end, range.end - ranges.start, range.cut, false, range.error};
+}
+
+}  // namespace
+
+void PipeSource::take(std::uint64_t sequence, std::span<char> buffer, Stretch& stretch) {
+  std::unique_lock lock(mutex_);
+  turn_.wait(lock, [&] { return next_ == sequence; });
+  stretch = Stretch{};
+  stretch.last = !reader_.next(buffer.first(block_bytes_), stretch.block);
+  stretch.bytes_after = bytes_before_ + reader_.bytes_read();
+  ++next_;
+  lock.unlock();
+  turn_.notify_all();
+}
+
+void RangeSource::take(std::uint64_t sequence, std::span<char> buffer, Stretch& stretch) {
+  stretch = of_range(ranges_, read_range(ranges_, sequence, buffer));
+}
+
+void MappedSource::take(std::uint64_t sequence, std::span<char>, Stretch& stretch) {
+  stretch = of_range(ranges_, map_range(ranges_, sequence, map_.bytes()));
+}
+
+}  // namespace keyline_check

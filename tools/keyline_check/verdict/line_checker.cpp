@@ -1,0 +1,126 @@
+#include "tools/keyline_check/verdict/line_checker.h"
+
+#include <optional>
+
+#include "tools/keyline_check/verdict/line_verdict.h"
+
+namespace keyline_check {
+namespace {
+
+// Bytes asked at a time whether all their lines pass: a stretch with a line that does not
+// is then verified line by line, so a failing line costs at most this much twice.
+constexpr std::size_t all_pass_stretch = std::size_t{16} << 10;
+
+// The next stretch of `text`: about all_pass_stretch bytes, ending after a newline, or
+// all of it.
+std::string_view stretch_of(std::string_view text) {
+  if (text.size() <= all_pass_stretch) return text;
+  const std::size_t whole = whole_lines_size(text.substr(0, all_pass_stretch));
+  return whole > 0 ? text.substr(0, whole) : text.substr(0, newline_from(text, all_pass_stretch) + 1);
+}
+
+// Fills in a settled line field by field: a whole one built aside and copied would be
+// written in narrow stores and read back in wide loads, which wait for each other.
+inline void settle_as(SettledLine& line, std::size_t length, const char* at, LineOutcome outcome, char check,
+                      bool plain) {
+  line.length = length;
+  line.text = at;
+  line.text_size = static_cast<std::uint8_t>(length);
+  line.outcome = outcome;
+  line.check_character = check;
+  line.text_is_plain = plain;
+}
+
+// The line of `length` bytes at `at`, whose keyline verdict the kernel gave. A line of at
+// most a field's width that passed, or whose typed check character is another but no NUL
+// or CR, is settled by that verdict as it stands; any other goes by the tool's own rules.
+inline void settle_verified(SettledLine& line, keyline::Scheme scheme, const char* at, std::size_t length,
+                            keyline::Outcome outcome, char check) {
+  if (length <= keyline::keyline_width) {
+    if (outcome == keyline::Outcome::passed) return settle_as(line, length, at, LineOutcome::passed, check, true);
+    if (outcome == keyline::Outcome::invalid_check_digit) {
+      // The typed check character is the last that is not a space.
+      std::size_t last = length - 1;
+      while (at[last] == ' ') --last;
+      const char typed = at[last];
+      if (typed != '\0' && typed != '\r' && at[length - 1] != '\r')
+        return settle_as(line, length, at, LineOutcome::invalid_check_digit, check, is_plain(typed));
+    }
+  }
+  // Without the CR of a CR LF the line is another: the kernel's verdict was on it with its CR.
+  const std::string_view text(at, length);
+  const Line whole = whole_line(text);
+  line = ends_with_cr(text) ? keyline_verdict(scheme, whole) : keyline_verdict(whole, outcome, check);
+}
+
+}  // namespace
+
+Checked LineChecker::check(std::string_view text, std::uint64_t first_line, std::size_t most_lines) {
+  if (most_lines > kernel_lines) most_lines = kernel_lines;
+  if (most_lines == 0) most_lines = 1;
+  if (run_.settings.mode == Mode::compute) return compute(text, first_line, most_lines);
+  if (failing_bytes_ == 0 && run_.settings.counts_passed_lines_only()) {
+    const std::string_view stretch = stretch_of(text);
+    if (const std::optional<std::size_t> lines = keyline::count_lines_if_all_pass(run_.scheme, stretch)) {
+      tally_.count(LineOutcome::passed, *lines);
+      return {*lines, stretch.size()};
+    }
+    failing_bytes_ = stretch.size();
+  }
+  const std::size_t failing = failing_bytes_;
+  const Checked checked =
+      verify(failing != 0 && failing < text.size() ? text.substr(0, failing) : text, first_line, most_lines);
+  failing_bytes_ = failing > checked.bytes ? failing - checked.bytes : 0;
+  return checked;
+}
+
+Checked LineChecker::verify(std::string_view text, std::uint64_t first_line, std::size_t most_lines) {
+  const keyline::LinesVerified verified =
+      keyline::verify_lines(run_.scheme, text, outcomes_, checks_, ends_, most_lines);
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < verified.lines; ++i) {
+    settle_verified(settled_[i], run_.scheme, text.data() + start, ends_[i] - start, outcomes_[i], checks_[i]);
+    start = next_line_start(text, ends_[i]);
+  }
+  settle(first_line, verified.lines);
+  return {verified.lines, verified.bytes};
+}
+
+Checked LineChecker::compute(std::string_view text, std::uint64_t first_line, std::size_t most_lines) {
+  const keyline::LinesVerified done =
+      keyline::check_characters_of_lines(run_.scheme, text, checks_, ends_, most_lines);
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < done.lines; ++i) {
+    const char* const at = text.data() + start;
+    const std::size_t length = ends_[i] - start;
+    // A check character means a data part of keyline characters alone, no longer than a
+    // field; an empty line has one too, but is blank here.
+    if (checks_[i] != '\0' && length != 0)
+      settle_as(settled_[i], length, at, LineOutcome::computed, checks_[i], true);
+    else
+      settled_[i] = data_part_verdict(run_.scheme, whole_line({at, length}));
+    start = next_line_start(text, ends_[i]);
+  }
+  settle(first_line, done.lines);
+  return {done.lines, done.bytes};
+}
+
+void LineChecker::check_long_line(const Line& line, std::uint64_t number) {
+  settled_[0] = run_.settings.mode == Mode::compute ? data_part_verdict(run_.scheme, line)
+                                                   : keyline_verdict(run_.scheme, line);
+  settle(number, 1);
+}
+
+// Counts the settled lines, and gives them to the sink unless it reports none of them.
+void LineChecker::settle(std::uint64_t first_line, std::size_t count) {
+  std::uint64_t counts[line_outcome_count] = {};
+  for (std::size_t i = 0; i < count; ++i) ++counts[static_cast<std::size_t>(settled_[i].outcome)];
+  bool reported = false;
+  for (std::size_t k = 0; k < line_outcome_count; ++k) {
+    tally_.count(static_cast<LineOutcome>(k), counts[k]);
+    reported = reported || (counts[k] != 0 && run_.settings.reports(static_cast<LineOutcome>(k)));
+  }
+  if (reported) sink_.lines({first_line, settled_, count});
+}
+
+}  // namespace keyline_check
