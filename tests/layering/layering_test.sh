@@ -6,18 +6,26 @@ set -uo pipefail
 cd "$1" || exit 2
 
 failures=0
-# folder, then the folders its quoted includes may name
+# folder, then the folders (or single headers) its quoted includes may name. The batch
+# tool's parts are layers of their own: its input and its verdicts include no printer,
+# its reports know no source, and its threads know no format, only where reports are
+# gathered and the progress line.
+check=tools/keyline_check
 rules=(
   "keyline keyline"
   "standard_functions standard_functions"
   "console console standard_functions"
   "screen screen console keyline standard_functions"
   "tools tools keyline"
+  "$check/input $check/input"
+  "$check/verdict $check/verdict $check/input keyline"
+  "$check/report $check/report $check/verdict keyline"
+  "$check/parallel $check/parallel $check/input $check/verdict $check/report/output_buffer.h $check/report/progress.h"
   "python python keyline"
 )
 for rule in "${rules[@]}"; do
   read -r folder allowed <<<"$rule"
-  pattern="#include \"($(tr ' ' '|' <<<"$allowed"))/"
+  pattern="#include \"($(tr ' ' '|' <<<"$allowed"))[/\"]"
   while IFS= read -r line; do
     echo "$line: $folder/ may include only from: $allowed"
     failures=$((failures + 1))

@@ -19,7 +19,7 @@ std::size_t BlockReader::fill(std::span<char> buffer, std::size_t held, std::siz
     held += static_cast<std::size_t>(count);
     bytes_read_ += static_cast<std::uint64_t>(count);
     // A pipe gives what it has: the lines it completed are taken on at once.
-    if (std::memchr(buffer.data() + search_from, '\n', held - search_from) != nullptr) break;
+    if (newline_from({buffer.data(), held}, search_from) < held) break;
     search_from = held;
   }
   return held;
@@ -38,8 +38,8 @@ bool BlockReader::next(std::span<char> buffer, Block& block) {
   std::size_t held = carried_size_;
   carried_size_ = 0;
   held = fill(buffer, held, held);
-  const void* last_newline = held > 0 ? ::memrchr(buffer.data(), '\n', held) : nullptr;
-  if (last_newline == nullptr) {
+  const std::size_t size = whole_lines_size({buffer.data(), held});
+  if (size == 0) {
     if (held == buffer.size()) return long_line(buffer, block);
     // The end of the input: a last line without a newline is a line, unless a read error
     // or the file's shrinking cut it off.
@@ -47,7 +47,6 @@ bool BlockReader::next(std::span<char> buffer, Block& block) {
     block.text = {buffer.data(), held};
     return true;
   }
-  const auto size = static_cast<std::size_t>(static_cast<const char*>(last_newline) - buffer.data()) + 1;
   block.text = {buffer.data(), size};
   if (size < held && at_end_ && !line_cut_off()) {
     block.text = {buffer.data(), held};  // the last line, without a newline
@@ -65,17 +64,15 @@ bool BlockReader::long_line(std::span<char> buffer, Block& block) {
   std::memcpy(block.prefix, buffer.data(), kept_prefix_width);
   line.text = {block.prefix, kept_prefix_width};
   line.length = buffer.size();
-  line.contains_nul = std::memchr(buffer.data(), '\0', buffer.size()) != nullptr;
+  line.contains_nul = contains_nul({buffer.data(), buffer.size()});
   char last = buffer[buffer.size() - 1];
   for (;;) {
     const std::size_t held = fill(buffer, 0, 0);
-    const void* newline = held > 0 ? std::memchr(buffer.data(), '\n', held) : nullptr;
-    const std::size_t length =
-        newline != nullptr ? static_cast<std::size_t>(static_cast<const char*>(newline) - buffer.data()) : held;
+    const std::size_t length = newline_from({buffer.data(), held}, 0);
     line.length += length;
-    line.contains_nul = line.contains_nul || (length > 0 && std::memchr(buffer.data(), '\0', length) != nullptr);
+    line.contains_nul = line.contains_nul || contains_nul({buffer.data(), length});
     if (length > 0) last = buffer[length - 1];
-    if (newline != nullptr) {
+    if (length < held) {
       carried_ = buffer.data() + length + 1;
       carried_size_ = held - length - 1;
       break;
