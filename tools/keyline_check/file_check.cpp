@@ -136,7 +136,7 @@ FileEnd check_by_ranges(Run& run, int fd, std::string_view name, Progress& progr
                         std::uint64_t file_size) {
   const std::size_t input_size = input_size_for(run);
   const Ranges ranges{fd, start, file_size, input_size < largest_range ? input_size : largest_range};
-  const std::optional<FileMap> map = FileMap::of(fd, start, file_size - start);
+  std::optional<FileMap> map = FileMap::of(fd, start, file_size - start);
   std::optional<MappedSource> mapped;
   std::optional<RangeSource> read;
   Source& source = map ? static_cast<Source&>(mapped.emplace(ranges, *map)) : read.emplace(ranges);
@@ -175,7 +175,7 @@ FileEnd check_mapped(Run& run, int fd, std::string_view name, Progress& progress
                      std::uint64_t file_size) {
   InOrder from;
   std::uint64_t done = 0;  // bytes of the input checked
-  if (const std::optional<FileMap> map = FileMap::of(fd, start, file_size - start)) {
+  if (std::optional<FileMap> map = FileMap::of(fd, start, file_size - start)) {
     const std::string_view bytes = map->bytes();
     LineChecker checker(run.check, run.printer, run.tally);
     while (done < bytes.size()) {
@@ -187,6 +187,7 @@ FileEnd check_mapped(Run& run, int fd, std::string_view name, Progress& progress
       done += checked.bytes;
       progress.update(done, from.first_line - 1);
       if (checked.bytes < piece.size()) break;
+      map->let_go(done);
     }
   }
   from.bytes_before = done;

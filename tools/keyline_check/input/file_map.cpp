@@ -89,7 +89,8 @@ FileMap::FileMap(FileMap&& other) noexcept
       mapping_size_(other.mapping_size_),
       start_(other.start_),
       size_(other.size_),
-      record_(other.record_) {
+      record_(other.record_),
+      let_go_(other.let_go_) {
   other.mapping_ = nullptr;
 }
 
@@ -100,6 +101,14 @@ FileMap::~FileMap() {
   record.begin.store(0);
   ::munmap(mapping_, mapping_size_);
   record.used.store(false, std::memory_order_release);
+}
+
+void FileMap::let_go(std::size_t done) {
+  const auto page = static_cast<std::size_t>(page_size.load());
+  const std::size_t whole_pages = static_cast<std::size_t>(start_ + done - mapping_) / page * page;
+  if (whole_pages <= let_go_) return;
+  ::madvise(mapping_ + let_go_, whole_pages - let_go_, MADV_DONTNEED);
+  let_go_ = whole_pages;
 }
 
 bool FileMap::was_cut() const { return map_records[record_].cut.load(std::memory_order_acquire); }

@@ -28,6 +28,10 @@ class FileMap {
   // Whether a page past the file's end was read: what was read from the map since it was
   // made may then be zeros.
   bool was_cut() const;
+  // The bytes before `done` (of bytes()) are checked: their pages leave the process's
+  // memory, so that what it holds stays bounded however large the file. Read again, they
+  // would come back from the page cache.
+  void let_go(std::size_t done);
 
  private:
   FileMap(char* mapping, std::size_t mapping_size, const char* start, std::size_t size, std::size_t record)
@@ -38,6 +42,7 @@ class FileMap {
   const char* start_;
   std::size_t size_;
   std::size_t record_;  // its entry in the handler's table
+  std::size_t let_go_ = 0;  // bytes of the mapping whose pages have left
 };
 
 }  // namespace keyline_check

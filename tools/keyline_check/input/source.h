@@ -36,6 +36,9 @@ class Source {
   virtual bool sound() const { return true; }
   // How many stretches there are, where that is known before they are read.
   virtual std::uint64_t count() const { return UINT64_MAX; }
+  // The stretches up to the file offset `end` are checked and written: what holds them
+  // may go.
+  virtual void written_up_to(std::uint64_t) {}
 
  protected:
   ~Source() = default;
@@ -73,14 +76,15 @@ class RangeSource final : public Source {
 // under the map, whose pages past its new end then read as zeros.
 class MappedSource final : public Source {
  public:
-  MappedSource(const Ranges& ranges, const FileMap& map) : ranges_(ranges), map_(map) {}
+  MappedSource(const Ranges& ranges, FileMap& map) : ranges_(ranges), map_(map) {}
   void take(std::uint64_t sequence, std::span<char> buffer, Stretch& stretch) override;
   bool sound() const override { return !map_.was_cut(); }
   std::uint64_t count() const override { return ranges_.count(); }
+  void written_up_to(std::uint64_t end) override { map_.let_go(end - ranges_.start); }
 
  private:
   Ranges ranges_;
-  const FileMap& map_;
+  FileMap& map_;
 };
 
 }  // namespace keyline_check

@@ -200,7 +200,10 @@ void BlockRing::write_area(ReportArea& area, const Slot& slot) {
 // A range with no line of its own lies inside a line that an earlier range took whole,
 // which ends past it: reading on in order starts after the furthest end.
 void BlockRing::note_written(const Slot& slot) {
-  if (slot.stretch.end > read_on_from_) read_on_from_ = slot.stretch.end;
+  if (slot.stretch.end > read_on_from_) {
+    read_on_from_ = slot.stretch.end;
+    source_.written_up_to(read_on_from_);
+  }
   next_line_written_ = slot.first_line + slot.line_count;
   run_.progress.update(slot.stretch.bytes_after, next_line_written_ - 1);
 }
