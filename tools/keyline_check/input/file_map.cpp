@@ -22,6 +22,7 @@ constexpr std::size_t most_maps = 64;
 MapRecord map_records[most_maps];
 struct sigaction earlier_bus_action;
 std::atomic<std::uintptr_t> page_size{4096};
+constexpr std::size_t let_go_at_once = std::size_t{32} << 20;
 
 void on_bus_error(int signal_number, siginfo_t* info, void* context) {
   const auto address = reinterpret_cast<std::uintptr_t>(info->si_addr);
@@ -106,7 +107,9 @@ FileMap::~FileMap() {
 void FileMap::let_go(std::size_t done) {
   const auto page = static_cast<std::size_t>(page_size.load());
   const std::size_t whole_pages = static_cast<std::size_t>(start_ + done - mapping_) / page * page;
-  if (whole_pages <= let_go_) return;
+  // Each letting go makes every thread of the process drop what it knew of the pages
+  // (on a virtual machine, a costly round of interrupts), so it waits for a good many.
+  if (whole_pages < let_go_ + let_go_at_once) return;
   ::madvise(mapping_ + let_go_, whole_pages - let_go_, MADV_DONTNEED);
   let_go_ = whole_pages;
 }

@@ -29,8 +29,8 @@ class FileMap {
   // made may then be zeros.
   bool was_cut() const;
   // The bytes before `done` (of bytes()) are checked: their pages leave the process's
-  // memory, so that what it holds stays bounded however large the file. Read again, they
-  // would come back from the page cache.
+  // memory, 32 MiB at a time, so that what it holds stays bounded however large the
+  // file. Read again, they would come back from the page cache.
   void let_go(std::size_t done);
 
  private:
