@@ -70,7 +70,7 @@ void reference_run(std::string_view bytes, keyline::Scheme scheme, const ReportS
     const SettledLine verdict =
         settings.mode == Mode::compute ? data_part_verdict(scheme, line) : keyline_verdict(scheme, line);
     tally.count(verdict.outcome);
-    printer->lines({number, &verdict, 1});
+    printer->lines(SettledLines::one(number, verdict));
     start = end + 1;
   }
   out.flush();

@@ -236,7 +236,7 @@ TEST(KeylineCheckFaults, ProgressLineIsClearedBeforeAMessage) {
   progress.update(keyline_check::large_input_bytes, 983040);
   const keyline_check::Line line = keyline_check::whole_line("12 4");
   const keyline_check::SettledLine settled = keyline_check::data_part_verdict(keyline::Scheme::mod10_standard, line);
-  printer->lines({983041, &settled, 1});
+  printer->lines(keyline_check::SettledLines::one(983041, settled));
   messages.flush();
   std::string shown(8192, '\0');
   shown.resize(static_cast<std::size_t>(::pread(fileno(shown_file), shown.data(), shown.size(), 0)));

@@ -86,6 +86,10 @@ TEST(KeylineCheckOutcomes, AgreeWithTheLibraryAndNameEverySpecialLine) {
         {"", "blank", ""},
         {"    ", "blank", "    "},
         {" \t ", "blank", " \t "},
+        {"\t", "blank", "\t"},        // a tab where the check character would stand
+        {"\t  ", "blank", "\t  "},
+        {"5\t", "", ""},               // a data part, then a tab as its check character
+        {"1234567\0"s, "contains-nul", "1234567\0"s},
         {"1234\0"s "5", "contains-nul", "1234\0"s "5"},
         {complete(option.scheme, "7992739871") + "\r", "", ""},
         {complete(option.scheme, data15) + "\r", "", ""},  // 16 characters and the line's end

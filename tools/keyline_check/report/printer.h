@@ -55,14 +55,29 @@ class Printer : public Sink {
     number_.go_to(lines.first_number);
     const std::size_t room = record_room();
     const std::size_t at_a_time = out_.capacity() / 2 / room > 0 ? out_.capacity() / 2 / room : 1;
-    const SettledLine* line = lines.lines;
-    const SettledLine* const end = line + lines.count;
-    while (line != end) {
-      const SettledLine* const last = end - line > static_cast<std::ptrdiff_t>(at_a_time) ? line + at_a_time : end;
+    const SettledLine* apart = lines.settled_apart;
+    std::size_t start = 0;
+    for (std::size_t k = 0; k < lines.count;) {
+      const std::size_t last = lines.count - k > at_a_time ? k + at_a_time : lines.count;
       LineNumber number = number_;
-      char* to = out_.claim(static_cast<std::size_t>(last - line) * room);
-      for (; line != last; ++line, number.step())
-        if (reports(line->outcome)) to = record(to, *line, number);
+      char* to = out_.claim((last - k) * room);
+      for (; k < last; ++k, number.step()) {
+        const std::uint8_t verdict = lines.verdicts[k];
+        SettledLine line;
+        if ((verdict & SettledLines::apart) != 0) {
+          line = *apart++;
+        } else {
+          const std::size_t end = lines.ends[k];
+          line.length = end - start;
+          line.text = lines.text + start;
+          line.text_size = static_cast<std::uint8_t>(end - start);
+          line.outcome = SettledLines::outcome_of(verdict);
+          line.check_character = lines.check_characters[k];
+          line.text_is_plain = (verdict & SettledLines::plain) != 0;
+        }
+        start = lines.ends[k] + 1;
+        if (reports(line.outcome)) to = record(to, line, number);
+      }
       out_.commit(to);
       number_ = number;
     }

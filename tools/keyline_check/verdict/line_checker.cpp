@@ -19,38 +19,33 @@ std::string_view stretch_of(std::string_view text) {
   return whole > 0 ? text.substr(0, whole) : text.substr(0, newline_from(text, all_pass_stretch) + 1);
 }
 
-// Fills in a settled line field by field: a whole one built aside and copied would be
-// written in narrow stores and read back in wide loads, which wait for each other.
-inline void settle_as(SettledLine& line, std::size_t length, const char* at, LineOutcome outcome, char check,
-                      bool plain) {
-  line.length = length;
-  line.text = at;
-  line.text_size = static_cast<std::uint8_t>(length);
-  line.outcome = outcome;
-  line.check_character = check;
-  line.text_is_plain = plain;
+// A line's verdict, settled as it stands.
+constexpr std::uint8_t verdict(LineOutcome outcome, bool plain) {
+  return static_cast<std::uint8_t>(static_cast<std::uint8_t>(outcome) | (plain ? SettledLines::plain : 0));
 }
 
-// The line of `length` bytes at `at`, whose keyline verdict the kernel gave. A line of at
-// most a field's width that passed, or whose typed check character is another but no NUL
-// or CR, is settled by that verdict as it stands; any other goes by the tool's own rules.
-inline void settle_verified(SettledLine& line, keyline::Scheme scheme, const char* at, std::size_t length,
-                            keyline::Outcome outcome, char check) {
+// The verdict of the line of `length` bytes at `at`, whose keyline verdict the kernel
+// gave. A line of at most a field's width that passed, or whose typed check character is
+// another but no NUL, CR or tab (which may stand alone on a blank line), is settled by
+// that verdict as it stands; any other goes by the tool's own rules, and is settled apart.
+inline std::uint8_t verified_line(keyline::Scheme scheme, const char* at, std::size_t length,
+                                  keyline::Outcome outcome, char check, SettledLine*& apart) {
   if (length <= keyline::keyline_width) {
-    if (outcome == keyline::Outcome::passed) return settle_as(line, length, at, LineOutcome::passed, check, true);
+    if (outcome == keyline::Outcome::passed) return verdict(LineOutcome::passed, true);
     if (outcome == keyline::Outcome::invalid_check_digit) {
       // The typed check character is the last that is not a space.
       std::size_t last = length - 1;
       while (at[last] == ' ') --last;
       const char typed = at[last];
-      if (typed != '\0' && typed != '\r' && at[length - 1] != '\r')
-        return settle_as(line, length, at, LineOutcome::invalid_check_digit, check, is_plain(typed));
+      if (typed != '\0' && typed != '\r' && typed != '\t' && at[length - 1] != '\r')
+        return verdict(LineOutcome::invalid_check_digit, is_plain(typed));
     }
   }
   // Without the CR of a CR LF the line is another: the kernel's verdict was on it with its CR.
   const std::string_view text(at, length);
   const Line whole = whole_line(text);
-  line = ends_with_cr(text) ? keyline_verdict(scheme, whole) : keyline_verdict(whole, outcome, check);
+  *apart = ends_with_cr(text) ? keyline_verdict(scheme, whole) : keyline_verdict(whole, outcome, check);
+  return SettledLines::apart | static_cast<std::uint8_t>((apart++)->outcome);
 }
 
 }  // namespace
@@ -77,50 +72,59 @@ Checked LineChecker::check(std::string_view text, std::uint64_t first_line, std:
 Checked LineChecker::verify(std::string_view text, std::uint64_t first_line, std::size_t most_lines) {
   const keyline::LinesVerified verified =
       keyline::verify_lines(run_.scheme, text, outcomes_, checks_, ends_, most_lines);
+  std::uint64_t counts[line_outcome_count] = {};
+  SettledLine* apart = apart_;
   std::size_t start = 0;
   for (std::size_t i = 0; i < verified.lines; ++i) {
-    settle_verified(settled_[i], run_.scheme, text.data() + start, ends_[i] - start, outcomes_[i], checks_[i]);
-    start = next_line_start(text, ends_[i]);
+    const std::uint8_t line =
+        verified_line(run_.scheme, text.data() + start, ends_[i] - start, outcomes_[i], checks_[i], apart);
+    verdicts_[i] = line;
+    ++counts[line & SettledLines::outcome_bits];
+    start = ends_[i] + 1;
   }
-  settle(first_line, verified.lines);
+  settle(first_line, text, verified.lines, counts);
   return {verified.lines, verified.bytes};
 }
 
 Checked LineChecker::compute(std::string_view text, std::uint64_t first_line, std::size_t most_lines) {
   const keyline::LinesVerified done =
       keyline::check_characters_of_lines(run_.scheme, text, checks_, ends_, most_lines);
+  std::uint64_t counts[line_outcome_count] = {};
+  SettledLine* apart = apart_;
   std::size_t start = 0;
   for (std::size_t i = 0; i < done.lines; ++i) {
-    const char* const at = text.data() + start;
     const std::size_t length = ends_[i] - start;
     // A check character means a data part of keyline characters alone, no longer than a
     // field; an empty line has one too, but is blank here.
-    if (checks_[i] != '\0' && length != 0)
-      settle_as(settled_[i], length, at, LineOutcome::computed, checks_[i], true);
-    else
-      settled_[i] = data_part_verdict(run_.scheme, whole_line({at, length}));
-    start = next_line_start(text, ends_[i]);
+    std::uint8_t line = verdict(LineOutcome::computed, true);
+    if (checks_[i] == '\0' || length == 0) {
+      *apart = data_part_verdict(run_.scheme, whole_line({text.data() + start, length}));
+      line = SettledLines::apart | static_cast<std::uint8_t>((apart++)->outcome);
+    }
+    verdicts_[i] = line;
+    ++counts[line & SettledLines::outcome_bits];
+    start = ends_[i] + 1;
   }
-  settle(first_line, done.lines);
+  settle(first_line, text, done.lines, counts);
   return {done.lines, done.bytes};
 }
 
 void LineChecker::check_long_line(const Line& line, std::uint64_t number) {
-  settled_[0] = run_.settings.mode == Mode::compute ? data_part_verdict(run_.scheme, line)
-                                                   : keyline_verdict(run_.scheme, line);
-  settle(number, 1);
+  apart_[0] = run_.settings.mode == Mode::compute ? data_part_verdict(run_.scheme, line)
+                                                 : keyline_verdict(run_.scheme, line);
+  tally_.count(apart_[0].outcome);
+  if (run_.settings.reports(apart_[0].outcome)) sink_.lines(SettledLines::one(number, apart_[0]));
 }
 
 // Counts the settled lines, and gives them to the sink unless it reports none of them.
-void LineChecker::settle(std::uint64_t first_line, std::size_t count) {
-  std::uint64_t counts[line_outcome_count] = {};
-  for (std::size_t i = 0; i < count; ++i) ++counts[static_cast<std::size_t>(settled_[i].outcome)];
+void LineChecker::settle(std::uint64_t first_line, std::string_view text, std::size_t count,
+                         const std::uint64_t* counts) {
   bool reported = false;
   for (std::size_t k = 0; k < line_outcome_count; ++k) {
     tally_.count(static_cast<LineOutcome>(k), counts[k]);
     reported = reported || (counts[k] != 0 && run_.settings.reports(static_cast<LineOutcome>(k)));
   }
-  if (reported) sink_.lines({first_line, settled_, count});
+  if (reported) sink_.lines({first_line, count, verdicts_, text.data(), ends_, checks_, apart_});
 }
 
 }  // namespace keyline_check

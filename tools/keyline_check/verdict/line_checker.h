@@ -72,7 +72,7 @@ class LineChecker {
  private:
   Checked verify(std::string_view text, std::uint64_t first_line, std::size_t most_lines);
   Checked compute(std::string_view text, std::uint64_t first_line, std::size_t most_lines);
-  void settle(std::uint64_t first_line, std::size_t count);
+  void settle(std::uint64_t first_line, std::string_view text, std::size_t count, const std::uint64_t* counts);
 
   const BlockRun& run_;
   Sink& sink_;
@@ -83,7 +83,8 @@ class LineChecker {
   keyline::Outcome outcomes_[kernel_lines];
   char checks_[kernel_lines];
   std::size_t ends_[kernel_lines];
-  SettledLine settled_[kernel_lines];
+  std::uint8_t verdicts_[kernel_lines];
+  SettledLine apart_[kernel_lines];
 };
 
 }  // namespace keyline_check

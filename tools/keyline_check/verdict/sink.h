@@ -35,12 +35,33 @@ struct SettledLine {
   bool was_cut() const { return text_size == kept_text_width && length > kept_text_width; }
 };
 
-// Consecutive lines, numbered from first_number.
+// Consecutive lines, numbered from first_number. Most lines are settled in a byte, their
+// verdict: line k is the text from the end of line k - 1 (its newline) to ends[k], and its
+// check character check_characters[k]. The others, a line whose report shows other than
+// the line as it stands, are settled apart, in order.
 struct SettledLines {
+  static constexpr std::uint8_t outcome_bits = 7;
+  static constexpr std::uint8_t plain = 8;  // its text is_plain throughout
+  static constexpr std::uint8_t apart = 16;
+
   std::uint64_t first_number;
-  const SettledLine* lines;
   std::size_t count;
+  const std::uint8_t* verdicts;  // the outcome, and plain or apart
+  const char* text;              // where the first line starts
+  const std::size_t* ends;
+  const char* check_characters;
+  const SettledLine* settled_apart;
+
+  static constexpr LineOutcome outcome_of(std::uint8_t verdict) {
+    return static_cast<LineOutcome>(verdict & outcome_bits);
+  }
+  // One line, settled apart.
+  static SettledLines one(std::uint64_t number, const SettledLine& line) {
+    static constexpr std::size_t no_end = 0;
+    return {number, 1, &apart, nullptr, &no_end, nullptr, &line};
+  }
 };
+static_assert(line_outcome_count <= SettledLines::outcome_bits + 1, "an outcome fits in a verdict");
 
 class Sink {
  public:
