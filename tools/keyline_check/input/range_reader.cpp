@@ -9,6 +9,10 @@
 
 namespace keyline_check {
 
+namespace {
+
+// Reads from `offset` until `want` bytes, the end of the file or an error; the bytes read,
+// or -1 with errno set.
 long read_at(int fd, char* into, std::size_t want, std::uint64_t offset) {
   std::size_t got = 0;
   while (got < want) {
@@ -21,18 +25,17 @@ long read_at(int fd, char* into, std::size_t want, std::uint64_t offset) {
   return static_cast<long>(got);
 }
 
-namespace {
-
 // The lines that start in range `index`, from bytes that fetch(want) holds: the first
 // `want` bytes from the byte before the range (fewer at the end of the file), or none
 // after a read error. A range's last line mostly ends a few bytes past the range: that
 // much is fetched first, and the rest of the margin only for a longer line.
 template <class Fetch>
-RangeBlock cut_range(const Ranges& ranges, std::uint64_t index, Fetch fetch) {
+Stretch cut_range(const Ranges& ranges, std::uint64_t index, Fetch fetch) {
   const std::uint64_t input_start = ranges.start;
   const std::uint64_t begin = input_start + index * ranges.range_size;
   const std::uint64_t end = begin + ranges.range_size < ranges.file_size ? begin + ranges.range_size : ranges.file_size;
-  RangeBlock range;
+  Stretch range;
+  range.whole = false;
   range.start = range.end = begin;
   // The byte before the range tells whether a line starts at its first byte.
   const std::uint64_t from = begin == input_start ? begin : begin - 1;
@@ -59,7 +62,7 @@ RangeBlock cut_range(const Ranges& ranges, std::uint64_t index, Fetch fetch) {
   range.start = from + first;
   if (range.start >= end) {
     range.end = range.start;
-    range.cut = true;
+    range.whole = true;
     return range;
   }
   // The last line that starts in the range ends at the first newline from its last byte.
@@ -84,30 +87,36 @@ RangeBlock cut_range(const Ranges& ranges, std::uint64_t index, Fetch fetch) {
   }
   range.block.text = held->substr(first, after - first);
   range.end = from + after;
-  range.cut = true;
+  range.whole = true;
   return range;
+}
+
+// With how far into the input it reaches, for the progress line.
+Stretch with_bytes_after(const Ranges& ranges, Stretch stretch) {
+  stretch.bytes_after = stretch.end - ranges.start;
+  return stretch;
 }
 
 }  // namespace
 
-RangeBlock read_range(const Ranges& ranges, std::uint64_t index, std::span<char> buffer) {
+Stretch read_range(const Ranges& ranges, std::uint64_t index, std::span<char> buffer) {
   std::size_t got = 0;
   const std::uint64_t begin = ranges.start + index * ranges.range_size;
   const std::uint64_t from = begin == ranges.start ? begin : begin - 1;
-  return cut_range(ranges, index, [&](std::uint64_t want) -> std::optional<std::string_view> {
+  return with_bytes_after(ranges, cut_range(ranges, index, [&](std::uint64_t want) -> std::optional<std::string_view> {
     const long count = read_at(ranges.fd, buffer.data() + got, want - got, from + got);
     if (count < 0) return std::nullopt;
     got += static_cast<std::size_t>(count);
     return std::string_view(buffer.data(), got);
-  });
+  }));
 }
 
-RangeBlock map_range(const Ranges& ranges, std::uint64_t index, std::string_view input) {
+Stretch map_range(const Ranges& ranges, std::uint64_t index, std::string_view input) {
   const std::uint64_t begin = ranges.start + index * ranges.range_size;
   const std::uint64_t from = begin == ranges.start ? begin : begin - 1;
-  return cut_range(ranges, index, [&](std::uint64_t want) -> std::optional<std::string_view> {
+  return with_bytes_after(ranges, cut_range(ranges, index, [&](std::uint64_t want) -> std::optional<std::string_view> {
     return input.substr(from - ranges.start, want);
-  });
+  }));
 }
 
 }  // namespace keyline_check

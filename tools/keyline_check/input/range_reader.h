@@ -20,14 +20,6 @@ inline constexpr std::size_t near_margin = range_margin < 8192 ? range_margin / 
 // The most bytes of one range: with the byte before it and the margin, it fits a block buffer.
 inline constexpr std::size_t largest_range = block_size - range_margin - 1;
 
-struct RangeBlock {
-  Block block;              // the whole lines that start in the range, each with its newline
-  std::uint64_t start = 0;  // where the block's first line starts in the file
-  std::uint64_t end = 0;    // the file offset just after the block; the next block starts there
-  bool cut = false;         // false: not read whole, the file must be read on in order from `start`
-  int error = 0;            // errno of a failed read, which is named even if reading on succeeds
-};
-
 // Where the ranges of one input lie: from offset `start` of a file of `file_size` bytes,
 // `range_size` bytes each (at most largest_range).
 struct Ranges {
@@ -39,13 +31,10 @@ struct Ranges {
   std::uint64_t count() const { return (file_size - start + range_size - 1) / range_size; }
 };
 
-// Reads from `offset` until `want` bytes, the end of the file or an error; the bytes read,
-// or -1 with errno set.
-long read_at(int fd, char* into, std::size_t want, std::uint64_t offset);
-
-// The block of range `index`, read into `buffer` (block_size bytes).
-RangeBlock read_range(const Ranges& ranges, std::uint64_t index, std::span<char> buffer);
+// The whole lines that start in range `index`, each with its newline, read into `buffer`
+// (block_size bytes); not whole where they cannot be cut from it.
+Stretch read_range(const Ranges& ranges, std::uint64_t index, std::span<char> buffer);
 // The same, seen in `input`, the input's bytes from ranges.start on (a map of the file).
-RangeBlock map_range(const Ranges& ranges, std::uint64_t index, std::string_view input);
+Stretch map_range(const Ranges& ranges, std::uint64_t index, std::string_view input);
 
 }  // namespace keyline_check

@@ -1,15 +1,6 @@
 #include "tools/keyline_check/input/source.h"
 
 namespace keyline_check {
-namespace {
-
-// A range's block is whole lines of the file, never a long line held in itself.
-Stretch of_range(const Ranges& ranges, const RangeBlock& range) {
-  return {range.block, range.start, range.end, range.end - ranges.start, range.cut, false, range.error};
-}
-
-}  // namespace
-
 void PipeSource::take(std::uint64_t sequence, std::span<char> buffer, Stretch& stretch) {
   std::unique_lock lock(mutex_);
   turn_.wait(lock, [&] { return next_ == sequence; });
@@ -22,11 +13,11 @@ void PipeSource::take(std::uint64_t sequence, std::span<char> buffer, Stretch& s
 }
 
 void RangeSource::take(std::uint64_t sequence, std::span<char> buffer, Stretch& stretch) {
-  stretch = of_range(ranges_, read_range(ranges_, sequence, buffer));
+  stretch = read_range(ranges_, sequence, buffer);
 }
 
 void MappedSource::take(std::uint64_t sequence, std::span<char>, Stretch& stretch) {
-  stretch = of_range(ranges_, map_range(ranges_, sequence, map_.bytes()));
+  stretch = map_range(ranges_, sequence, map_.bytes());
 }
 
 }  // namespace keyline_check

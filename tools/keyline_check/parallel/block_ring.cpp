@@ -129,8 +129,17 @@ void BlockRing::work(std::size_t worker) {
 // written in the block's turn. Called and left with the lock held.
 void BlockRing::check(Desk& desk, Slot& slot, std::unique_lock<std::mutex>& lock) {
   ReportArea& area = *desk.areas[desk.current];
-  wait_spinning(lock, turn_passed_, changes_, [&] { return !area.pending || abandoned_; });  // its last block written
+  // Its last block written, or never to be: a block that found its source unsound after
+  // later ones were checked stops the ring before them.
+  wait_spinning(lock, turn_passed_, changes_, [&] {
+    return !area.pending || area.slot->sequence >= stop_at_ || abandoned_;
+  });
   if (abandoned_) return;
+  area.pending = false;
+  if (slot.sequence >= stop_at_) {
+    slot.done = true;
+    return;
+  }
   area.slot = &slot;
   area.streaming = false;
   area.tally.clear();
