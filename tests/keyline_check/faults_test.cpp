@@ -178,6 +178,41 @@ TEST(KeylineCheckFaults, FaultsOfTheInputAndOutputAreNamed) {
                            "keyline-check: 7281 lines: 7281 passed\n");
 }
 
+// A standard stream the tool was started without is no file: nothing is taken for the
+// file standard output writes to, a run with nothing to write gives its status, and one
+// with something to write names the write error as for any standard output that fails.
+// Standard input closed stays an error to read, not an empty input.
+TEST(KeylineCheckFaults, ClosedStandardStreamsAreNoFiles) {
+  Scratch scratch;
+  scratch.file("good", "12345674\n79927398714\n");
+  scratch.file("bad", "12345674\n12345675\n");
+  const std::string bad_descriptor = "keyline-check: standard output: Bad file descriptor\n";
+  struct Case {
+    std::string command;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"--status -s mod10 \"$SCRATCH/good\" \"$SCRATCH/good\" >&-", "status 0\n"},
+      {"--status -s mod10 \"$SCRATCH/bad\" >&-", "status 1\n"},
+      {"-q -s mod10 \"$SCRATCH/good\" \"$SCRATCH/good\" >&-", "status 0\n"},
+      {"-q -s mod10 --format json \"$SCRATCH/good\" >&-", "status 0\n"},
+      {"-q -s mod10 \"$SCRATCH/good\" \"$SCRATCH/bad\" >&-", bad_descriptor + "status 2\n"},
+      {"-s mod10 \"$SCRATCH/good\" >&-", bad_descriptor + "status 2\n"},
+      {"-c -s mod10 \"$SCRATCH/good\" >&-", bad_descriptor + "status 2\n"},
+      {"--status -s mod10 \"$SCRATCH/good\" >&- 2>&-", "status 0\n"},
+      {"--status -s mod10 \"$SCRATCH/bad\" >&- 2>&-", "status 1\n"},
+      {"-s mod10 \"$SCRATCH/good\" >&- 2>&-", "status 2\n"},
+      {"--status -s mod10 \"$SCRATCH/good\" <&- >&-", "status 0\n"},
+      {"--status -s mod10 <&-", "keyline-check: -: Bad file descriptor\nstatus 2\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    const auto run = scratch.shell("timeout 60 \"$TOOL\" " + c.command + "; echo \"status $?\" >&2");
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(run.out, "");
+  }
+}
+
 // A file cut short for real while the tool counts it straight from a map of it: the pages
 // past the new end read as zeros, which must neither kill the tool with SIGBUS nor be
 // reported as lines; what it reports is the file as it was read, or where it was cut.
