@@ -7,6 +7,7 @@
 #include "tools/keyline_check/parallel/block_ring.h"
 #include "tools/keyline_check/report/escaping.h"
 #include "tools/keyline_check/input/file_map.h"
+#include "tools/keyline_check/input/file_size.h"
 #include "tools/keyline_check/report/progress.h"
 #include "tools/keyline_check/input/range_reader.h"
 
@@ -165,7 +166,7 @@ FileEnd check_open_file(Run& run, int fd, std::string_view name, Progress& progr
   struct stat status {};
   const bool regular = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
   const off_t position = regular ? ::lseek(fd, 0, SEEK_CUR) : -1;
-  const auto size = static_cast<std::uint64_t>(status.st_size);
+  const std::uint64_t size = known_size(fd, status);
   const std::uint64_t expected = position >= 0 && size > static_cast<std::uint64_t>(position)
                                      ? size - static_cast<std::uint64_t>(position)
                                      : 0;
