@@ -18,6 +18,7 @@
 #include "tools/keyline_check/report/output_buffer.h"
 #include "tools/keyline_check/parallel/pool.h"
 #include "tools/keyline_check/report/progress.h"
+#include "tools/keyline_check/stop_signals.h"
 #include "tools/keyline_check/verdict/tally.h"
 #include "tools/keyline_check/parallel/workspace.h"
 
@@ -40,7 +41,9 @@ constexpr std::size_t output_buffer_size = std::size_t{256} << 10;
 constexpr std::size_t message_buffer_size = std::size_t{64} << 10;
 
 // Standard output failed (a full disk, a closed pipe): named once; nothing more is read.
+// A stop fails it too, which finishes the record it holds the rest of.
 int output_failed(OutputBuffer& out, OutputBuffer& messages) {
+  out.flush();
   put_file_error(messages, "standard output", out.error());
   messages.flush();
   return status_trouble;
@@ -169,6 +172,7 @@ int run_check(const Options& options, bool output_closed, OutputBuffer& out, Out
 
 int run(int argc, char** argv) {
   const bool output_closed = open_closed_standard_streams();
+  catch_stop_signals();
   // Fixed buffers: memory is the same for any input.
   const std::unique_ptr<char[]> output_area(new char[output_buffer_size]);
   const std::unique_ptr<char[]> message_area(new char[message_buffer_size]);
@@ -200,4 +204,10 @@ int run(int argc, char** argv) {
 }  // namespace
 }  // namespace keyline_check
 
-int main(int argc, char** argv) { return keyline_check::run(argc, argv); }
+int main(int argc, char** argv) {
+  const int status = keyline_check::run(argc, argv);
+  // Stopped by a signal: the output ends with a whole record, and the signal ends the
+  // process as it would have without the handler.
+  if (keyline_check::stop_signal() != 0) keyline_check::end_by_stop_signal();
+  return status;
+}
