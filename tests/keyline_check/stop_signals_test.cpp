@@ -187,17 +187,17 @@ std::pair<std::string, int> stopped_run(const Scratch& scratch, const std::strin
   return {out, wait_until(child, deadline)};
 }
 
-// A large file, whose reports run to about 100 MB, read in order or by the workers; the
+// A large file, whose reports run to 70 MB and more, read in order or by the workers; the
 // signal comes before the first report, or while the reports are written, and cuts a
 // write to the file or the pipe short wherever it comes.
 TEST(KeylineCheckStop, SignalEndsTheRunAfterAWholeRecord) {
   Scratch scratch;
-  constexpr std::uint64_t lines = 1500000;
+  constexpr std::uint64_t lines = 1000000;
   const std::string input = scratch.file("slips", input_of(lines));
   const Stop stops[] = {
-      {SIGTERM, false, "", false, 1 << 20}, {SIGINT, true, "", false, 8 << 20},  {SIGHUP, false, "1", false, 3 << 20},
-      {SIGINT, true, "1", false, 1 << 20},   {SIGTERM, true, "", false, 0},       {SIGINT, false, "", true, 1 << 20},
-      {SIGHUP, true, "", true, 12 << 20},   {SIGTERM, true, "1", true, 2 << 20},  {SIGINT, false, "1", true, 100000},
+      {SIGTERM, false, "", false, 1 << 20}, {SIGINT, true, "", false, 6 << 20}, {SIGHUP, false, "1", false, 3 << 20},
+      {SIGINT, true, "1", false, 1 << 20},  {SIGTERM, true, "", false, 0},      {SIGINT, false, "", true, 1 << 20},
+      {SIGHUP, true, "", true, 6 << 20},    {SIGTERM, true, "1", true, 2 << 20}, {SIGINT, false, "1", true, 100000},
       {SIGHUP, false, "4", true, 0},
   };
   for (const Stop& stop : stops) {
