@@ -28,7 +28,7 @@ int stop_signal();
 // waiting: a stop signal that another thread takes is sent on to it, so that a read(2) or
 // write(2) it is in returns (EINTR, or a write cut short). Made before the thread looks
 // for a stop, it covers all but the instant between that look and the call, where a
-// signal finds the call not yet begun (a second signal then ends the wait).
+// signal finds the call not yet begun (a second signal then interrupts it).
 class StopInterruptible {
  public:
   StopInterruptible();
