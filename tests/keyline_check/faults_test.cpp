@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,11 +14,14 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "tool_run.h"
+#include "tools/keyline_check/input/file_size.h"
 #include "tools/keyline_check/parallel/cpu_count.h"
 #include "tools/keyline_check/verdict/line_verdict.h"
 #include "tools/keyline_check/parallel/pool.h"
@@ -176,6 +180,87 @@ TEST(KeylineCheckFaults, FaultsOfTheInputAndOutputAreNamed) {
   EXPECT_EQ(truncated.out, "");
   EXPECT_EQ(truncated.err, "keyline-check: -:7282: line cut short: the file shrank while it was read\n"
                            "keyline-check: 7281 lines: 7281 passed\n");
+}
+
+// A standard stream the tool was started without is no file: nothing is taken for the
+// file standard output writes to, a run with nothing to write gives its status, and one
+// with something to write names the write error as for any standard output that fails.
+// Standard input closed stays an error to read, not an empty input.
+TEST(KeylineCheckFaults, ClosedStandardStreamsAreNoFiles) {
+  Scratch scratch;
+  scratch.file("good", "12345674\n79927398714\n");
+  scratch.file("bad", "12345674\n12345675\n");
+  const std::string bad_descriptor = "keyline-check: standard output: Bad file descriptor\n";
+  struct Case {
+    std::string command;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"--status -s mod10 \"$SCRATCH/good\" \"$SCRATCH/good\" >&-", "status 0\n"},
+      {"--status -s mod10 \"$SCRATCH/bad\" >&-", "status 1\n"},
+      {"-q -s mod10 \"$SCRATCH/good\" \"$SCRATCH/good\" >&-", "status 0\n"},
+      {"-q -s mod10 --format json \"$SCRATCH/good\" >&-", "status 0\n"},
+      {"-q -s mod10 \"$SCRATCH/good\" \"$SCRATCH/bad\" >&-", bad_descriptor + "status 2\n"},
+      {"-s mod10 \"$SCRATCH/good\" >&-", bad_descriptor + "status 2\n"},
+      {"-c -s mod10 \"$SCRATCH/good\" >&-", bad_descriptor + "status 2\n"},
+      {"--status -s mod10 \"$SCRATCH/good\" >&- 2>&-", "status 0\n"},
+      {"--status -s mod10 \"$SCRATCH/bad\" >&- 2>&-", "status 1\n"},
+      {"-s mod10 \"$SCRATCH/good\" >&- 2>&-", "status 2\n"},
+      {"--status -s mod10 \"$SCRATCH/good\" <&- >&-", "status 0\n"},
+      {"--status -s mod10 <&-", "keyline-check: -: Bad file descriptor\nstatus 2\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    const auto run = scratch.shell("timeout 60 \"$TOOL\" " + c.command + "; echo \"status $?\" >&2");
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(run.out, "");
+  }
+}
+
+// The attribute files of /sys say they hold a page and give a few bytes: their size is
+// not taken for what they hold (that would make every one a file that shrank while it was
+// read); they are read to their end and give the verdicts of their bytes, as the same
+// bytes from a pipe do.
+TEST(KeylineCheckFaults, KernelAttributeFilesAreReadToTheirEnd) {
+  std::vector<std::string> attributes;
+  for (const char* path : {"/sys/devices/system/cpu/online", "/sys/devices/system/cpu/possible",
+                           "/sys/kernel/mm/transparent_hugepage/enabled"}) {
+    struct stat status {};
+    if (::stat(path, &status) == 0 && status.st_size > 0 && ::access(path, R_OK) == 0) attributes.emplace_back(path);
+  }
+  if (attributes.empty()) GTEST_SKIP() << "no /sys mounted";
+  Scratch scratch;
+  for (const std::string& path : attributes) {
+    std::ifstream file(path);
+    const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    ASSERT_FALSE(bytes.empty()) << path;
+    struct stat status {};
+    ASSERT_EQ(::stat(path.c_str(), &status), 0);
+    ASSERT_GT(static_cast<std::size_t>(status.st_size), bytes.size()) << path << ": its size is known after all";
+    const auto piped = scratch.run({"-s", "mod10"}, bytes);
+    for (const std::string& threads : {std::string("1"), std::string("4")}) {
+      SCOPED_TRACE(path + ", -j " + threads);
+      const auto run = scratch.run({"-s", "mod10", "-j", threads, path});
+      EXPECT_EQ(run.status, piped.status);
+      EXPECT_NE(run.status, 2);
+      EXPECT_EQ(run.err.find("shrank"), std::string::npos) << run.err;
+      EXPECT_EQ(run.err, piped.err);
+      std::string expected;
+      for (const std::string& report : lines_of(piped.out)) expected += path + report.substr(1) + "\n";
+      EXPECT_TRUE(same_report(run.out, expected));
+    }
+  }
+  // Each file's size, as it can be trusted.
+  const std::string regular = scratch.file("slips", "12345674\n");
+  for (const auto& [path, size] : {std::pair{regular, std::uint64_t{9}}, std::pair{attributes.front(), std::uint64_t{0}},
+                                   std::pair{std::string("/dev/null"), std::uint64_t{0}}}) {
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0) << path;
+    struct stat status {};
+    ASSERT_EQ(::fstat(fd, &status), 0);
+    EXPECT_EQ(keyline_check::known_size(fd, status), size) << path;
+    ::close(fd);
+  }
 }
 
 // A file cut short for real while the tool checks it straight from a map of it: the pages

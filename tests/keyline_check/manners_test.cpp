@@ -65,7 +65,11 @@ TEST(KeylineCheckManners, OptionsAsGnuToolsTakeThem) {
     EXPECT_EQ(run.status, c.status) << run.err;
     if (c.status == 2) {
       EXPECT_NE(run.err.find("Try 'keyline-check --help'."), std::string::npos) << run.err;
-      if (shown.find("-j") != std::string::npos || shown.find("threads") != std::string::npos) {
+      // The arguments, not the line shown: the scratch folder's random name may hold "-j".
+      const bool threads = std::any_of(c.arguments.begin(), c.arguments.end(), [](const std::string& argument) {
+        return argument.starts_with("-j") || argument.starts_with("--threads");
+      });
+      if (threads) {
         EXPECT_NE(run.err.find("invalid thread count (1 to 64)"), std::string::npos) << run.err;
       }
     } else if (!c.out.empty()) {

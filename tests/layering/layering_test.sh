@@ -9,7 +9,7 @@ failures=0
 # folder, then the folders (or single headers) its quoted includes may name. The batch
 # tool's parts are layers of their own: its input and its verdicts include no printer,
 # its reports know no source, and its threads know no format, only where reports are
-# gathered and the progress line.
+# gathered and the progress line; below them all, the stop that signals ask for.
 check=tools/keyline_check
 rules=(
   "keyline keyline"
@@ -17,10 +17,11 @@ rules=(
   "console console standard_functions"
   "screen screen console keyline standard_functions"
   "tools tools keyline"
-  "$check/input $check/input"
+  "$check/signals $check/signals"
+  "$check/input $check/input $check/signals"
   "$check/verdict $check/verdict $check/input keyline"
-  "$check/report $check/report $check/verdict keyline"
-  "$check/parallel $check/parallel $check/input $check/verdict $check/report/output_buffer.h $check/report/progress.h"
+  "$check/report $check/report $check/verdict $check/signals keyline"
+  "$check/parallel $check/parallel $check/input $check/verdict $check/signals $check/report/output_buffer.h $check/report/progress.h"
   "python python keyline"
 )
 for rule in "${rules[@]}"; do

@@ -6,10 +6,12 @@
 #include <optional>
 
 #include "tools/keyline_check/input/file_map.h"
+#include "tools/keyline_check/input/file_size.h"
 #include "tools/keyline_check/input/source.h"
 #include "tools/keyline_check/parallel/block_ring.h"
 #include "tools/keyline_check/report/escaping.h"
 #include "tools/keyline_check/report/progress.h"
+#include "tools/keyline_check/signals/stop_signals.h"
 
 namespace keyline_check {
 namespace {
@@ -180,9 +182,10 @@ FileEnd check_mapped(Run& run, int fd, std::string_view name, Progress& progress
     LineChecker checker(run.check, run.printer, run.tally);
     while (done < bytes.size()) {
       const std::string_view piece = piece_of(bytes, done);
-      const Checked checked = checker.check_while(
-          piece, from.first_line, [&map] { return !map->was_cut(); }, [&run] { return run.out.failed(); });
-      if (run.out.failed()) return FileEnd::output_error;
+      // Counting at memory speed writes nothing for a long while: a stop is looked for here.
+      const auto stopped = [&run] { return run.out.failed() || stop_signal() != 0; };
+      const Checked checked = checker.check_while(piece, from.first_line, [&map] { return !map->was_cut(); }, stopped);
+      if (stopped()) return FileEnd::output_error;
       from.first_line += checked.lines;
       done += checked.bytes;
       progress.update(done, from.first_line - 1);
@@ -198,7 +201,7 @@ FileEnd check_open_file(Run& run, int fd, std::string_view name, Progress& progr
   struct stat status {};
   const bool regular = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
   const off_t position = regular ? ::lseek(fd, 0, SEEK_CUR) : -1;
-  const auto size = static_cast<std::uint64_t>(status.st_size);
+  const std::uint64_t size = known_size(fd, status);
   const std::uint64_t expected = position >= 0 && size > static_cast<std::uint64_t>(position)
                                      ? size - static_cast<std::uint64_t>(position)
                                      : 0;

@@ -21,6 +21,7 @@
 #include "tools/keyline_check/report/printer.h"
 #include "tools/keyline_check/report/progress.h"
 #include "tools/keyline_check/report/summary.h"
+#include "tools/keyline_check/signals/stop_signals.h"
 #include "tools/keyline_check/verdict/tally.h"
 
 #ifndef KEYLINE_VERSION
@@ -42,17 +43,36 @@ constexpr std::size_t output_buffer_size = std::size_t{256} << 10;
 constexpr std::size_t message_buffer_size = std::size_t{64} << 10;
 
 // Standard output failed (a full disk, a closed pipe): named once; nothing more is read.
+// A stop fails it too, which finishes the record it holds the rest of.
 int output_failed(OutputBuffer& out, OutputBuffer& messages) {
+  out.flush();
   put_file_error(messages, "standard output", out.error());
   messages.flush();
   return status_trouble;
 }
 
+// Descriptors 0, 1 and 2 that the tool was started without are opened on /dev/null the
+// wrong way round (standard input for writing, the others for reading): a file opened
+// later then never takes one of their numbers, and reading or writing them still fails as
+// with no descriptor at all (EBADF). Each lands on its own number, the ones below it being
+// open. True when standard output was closed.
+bool open_closed_standard_streams() {
+  bool output_closed = false;
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    if (fd == 1) output_closed = true;
+    ::open("/dev/null", fd == 0 ? O_WRONLY : O_RDONLY);
+  }
+  return output_closed;
+}
+
 // Whether the open input is the very file standard output writes to: checking it would
-// read its own reports, and with --compute or an appending shell grow it for ever.
-bool is_standard_output(int fd) {
+// read its own reports, and with --compute or an appending shell grow it for ever. A
+// closed standard output writes to no file, though without /dev/null a file opened
+// meanwhile would have its number.
+bool is_standard_output(int fd, bool output_closed) {
   struct stat input {}, output {};
-  return ::fstat(fd, &input) == 0 && ::fstat(1, &output) == 0 && S_ISREG(input.st_mode) &&
+  return !output_closed && ::fstat(fd, &input) == 0 && ::fstat(1, &output) == 0 && S_ISREG(input.st_mode) &&
          S_ISREG(output.st_mode) && input.st_dev == output.st_dev && input.st_ino == output.st_ino;
 }
 
@@ -101,7 +121,7 @@ void say_what_is_used(const Options& options, std::size_t workers, OutputBuffer&
   }
 }
 
-int run_check(const Options& options, OutputBuffer& out, OutputBuffer& messages) {
+int run_check(const Options& options, bool output_closed, OutputBuffer& out, OutputBuffer& messages) {
   const std::size_t workers = workers_of(options);
   say_what_is_used(options, workers, messages);
   messages.flush();
@@ -127,7 +147,7 @@ int run_check(const Options& options, OutputBuffer& out, OutputBuffer& messages)
       continue;
     }
     FileEnd end = FileEnd::trouble;
-    if (is_standard_output(fd)) {
+    if (is_standard_output(fd, output_closed)) {
       if (!name_problem(out, messages, name, 0, ": input file is output file\n")) return output_failed(out, messages);
     } else {
       ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
@@ -158,6 +178,8 @@ int run_check(const Options& options, OutputBuffer& out, OutputBuffer& messages)
 }
 
 int run(int argc, char** argv) {
+  const bool output_closed = open_closed_standard_streams();
+  catch_stop_signals();
   // Fixed buffers: memory is the same for any input.
   const std::unique_ptr<char[]> output_area(new char[output_buffer_size]);
   const std::unique_ptr<char[]> message_area(new char[message_buffer_size]);
@@ -183,10 +205,16 @@ int run(int argc, char** argv) {
       return status_trouble;
     case Request::check: break;
   }
-  return run_check(options, out, messages);
+  return run_check(options, output_closed, out, messages);
 }
 
 }  // namespace
 }  // namespace keyline_check
 
-int main(int argc, char** argv) { return keyline_check::run(argc, argv); }
+int main(int argc, char** argv) {
+  const int status = keyline_check::run(argc, argv);
+  // Stopped by a signal: the output ends with a whole record, and the signal ends the
+  // process as it would have without the handler.
+  if (keyline_check::stop_signal() != 0) keyline_check::end_by_stop_signal();
+  return status;
+}

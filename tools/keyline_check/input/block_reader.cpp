@@ -5,11 +5,13 @@
 #include <cerrno>
 #include <cstring>
 
+#include "tools/keyline_check/signals/stop_signals.h"
+
 namespace keyline_check {
 
 std::size_t BlockReader::fill(std::span<char> buffer, std::size_t held, std::size_t search_from) {
   while (!at_end_ && held < buffer.size()) {
-    const ssize_t count = ::read(fd_, buffer.data() + held, buffer.size() - held);
+    const ssize_t count = read_unless_stopped(fd_, buffer.data() + held, buffer.size() - held);
     if (count < 0 && errno == EINTR) continue;
     if (count <= 0) {
       if (count < 0) error_ = errno;

@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <optional>
 
+#include "tools/keyline_check/signals/stop_signals.h"
+
 namespace keyline_check {
 namespace {
 
@@ -221,7 +223,8 @@ void BlockRing::note_written(const Slot& slot) {
 void BlockRing::pass_turn(const Slot& slot) {
   writing_ = false;
   written_ = slot.sequence + 1;
-  if (run_.out.failed()) abandon();
+  // A stop is looked for here too: blocks that are only counted write nothing.
+  if (run_.out.failed() || stop_signal() != 0) abandon();
   // One slot is free: one more block can be taken.
   changes_.step();
   work_ready_.notify_one();

@@ -3,12 +3,20 @@
 // that a line of output costs a few stores rather than a call into the C library. A
 // buffer given no file (fd -1) gathers: when it fills, its Overflow decides what happens
 // (a block's reports wait for their turn and are then written straight on).
+//
+// A stop asked by a signal (see stop_signals.h) fails a buffer that writes to a file, so
+// that the run stops as at any write error; but what the file gets ends with a whole
+// record, every record (a report, a message) being one line: the record that was being
+// written when the stop came is finished from what is held, and nothing after it is
+// written.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <span>
 #include <string_view>
+
+#include "tools/keyline_check/signals/stop_signals.h"
 
 namespace keyline_check {
 
@@ -81,18 +89,26 @@ class OutputBuffer {
   }
 
   // Writes what is held (or, gathering, lets the Overflow make room); false once any write
-  // has failed (see error()). After a failure nothing more is written and what is put is
-  // dropped.
+  // has failed (see error()), or a stop has been asked. After a failure nothing more is
+  // written and what is put is dropped.
   bool flush();
   void fail(int error_number) {
     if (error_ == 0) error_ = error_number;
     used_ = 0;
   }
+  // EINTR once a stop has ended the writing.
   int error() const { return error_; }
-  bool failed() const { return error_ != 0; }
+  bool failed() const { return error_ != 0 || (fd_ >= 0 && stop_signal() != 0); }
 
  private:
+  // Where the bytes written so far end: after a newline, inside a record, or inside a line
+  // that is drawn over in place (one that starts with '\r', the progress line), which a
+  // stop may leave as it is.
+  enum class WrittenEnd { line_end, record, redrawn_line };
+
   void write_through(std::string_view text);
+  std::string_view rest_of_record(std::string_view text) const;
+  void note_written(std::string_view bytes);
   void put_in_pieces(std::string_view text);
 
   int fd_;
@@ -100,6 +116,7 @@ class OutputBuffer {
   Overflow* overflow_;
   std::size_t used_ = 0;
   int error_ = 0;
+  WrittenEnd written_end_ = WrittenEnd::line_end;
 };
 
 }  // namespace keyline_check
