@@ -26,14 +26,14 @@ class JsonPrinter final : public Printer {
   }
 
   void lines(const SettledLines& lines) override {
-    each_reported(lines, [this](char* to, const SettledLine& line, LineNumber& number) {
-      return record(to, line, number);
+    each_reported(lines, [this](char* to, const SettledLine& line, LineNumber& number, std::string_view prefix) {
+      return record(to, line, number, prefix);
     });
   }
 
  private:
-  char* record(char* to, const SettledLine& line, LineNumber& number) const {
-    to = put_prefix(to, [this](char* at) { return put_file(at, file_name_); });
+  char* record(char* to, const SettledLine& line, LineNumber& number, std::string_view prefix) const {
+    to = put_prefix(to, prefix, [this](char* at) { return put_file(at, file_name_); });
     to = number.put(to);
     // "keyline" is the keyline the line stands for in every mode: the line as read when
     // verifying, the data part with its computed check character when computing.

@@ -26,6 +26,12 @@ class LineNumber {
   // The next line.
   void step() {
     ++value_;
+    // Nine times in ten the last digit, in the highest byte, only goes up by one.
+    constexpr std::uint64_t last_digit = std::uint64_t{1} << 56;
+    if (digits_ < '9' * last_digit) {
+      digits_ += last_digit;
+      return;
+    }
     if (digit_count_ != 0 && !count_on()) digit_count_ = 0;
   }
   // Writes the number at `to`, which has room for 20 digits and 8 bytes more; where it ends.

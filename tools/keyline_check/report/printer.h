@@ -46,41 +46,50 @@ class Printer : public Sink {
   // Whether the settings report a line of this outcome.
   bool reports(LineOutcome outcome) const { return (reported_ >> static_cast<unsigned>(outcome) & 1) != 0; }
 
-  // Writes the report of each line the settings report with `record(to, line, number)`,
-  // which writes at most record_room() bytes at `to` and gives where it ended. Room is
-  // claimed for many records at once, and the number is counted on in a copy of its own,
-  // so that both stay in registers while the records are written.
+  // Calls write(to, k) for each k below `count`, which writes at most record_room() bytes
+  // at `to` and gives where it ended: room is claimed for many records at once.
+  template <class Write>
+  void in_claims(std::size_t count, Write write) {
+    const std::size_t room = record_room();
+    const std::size_t at_a_time = out_.capacity() / 2 / room > 0 ? out_.capacity() / 2 / room : 1;
+    for (std::size_t k = 0; k < count;) {
+      const std::size_t last = count - k > at_a_time ? k + at_a_time : count;
+      char* to = out_.claim((last - k) * room);
+      for (; k < last; ++k) to = write(to, k);
+      out_.commit(to);
+    }
+  }
+
+  // Writes the report of each line the settings report with `record(to, line, number,
+  // prefix)`, as in_claims does. The number and the file's prefix are copies of their
+  // own, so that they stay in registers while the records are written.
   template <class Record>
   void each_reported(const SettledLines& lines, Record record) {
     number_.go_to(lines.first_number);
-    const std::size_t room = record_room();
-    const std::size_t at_a_time = out_.capacity() / 2 / room > 0 ? out_.capacity() / 2 / room : 1;
+    LineNumber number = number_;
+    const std::string_view prefix = file_prefix_;
     const SettledLine* apart = lines.settled_apart;
     std::size_t start = 0;
-    for (std::size_t k = 0; k < lines.count;) {
-      const std::size_t last = lines.count - k > at_a_time ? k + at_a_time : lines.count;
-      LineNumber number = number_;
-      char* to = out_.claim((last - k) * room);
-      for (; k < last; ++k, number.step()) {
-        const std::uint8_t verdict = lines.verdicts[k];
-        SettledLine line;
-        if ((verdict & SettledLines::apart) != 0) {
-          line = *apart++;
-        } else {
-          const std::size_t end = lines.ends[k];
-          line.length = end - start;
-          line.text = lines.text + start;
-          line.text_size = static_cast<std::uint8_t>(end - start);
-          line.outcome = SettledLines::outcome_of(verdict);
-          line.check_character = lines.check_characters[k];
-          line.text_is_plain = (verdict & SettledLines::plain) != 0;
-        }
-        start = lines.ends[k] + 1;
-        if (reports(line.outcome)) to = record(to, line, number);
+    in_claims(lines.count, [&](char* to, std::size_t k) {
+      const std::uint8_t verdict = lines.verdicts[k];
+      SettledLine line;
+      if ((verdict & SettledLines::apart) != 0) {
+        line = *apart++;
+      } else {
+        const std::size_t end = lines.ends[k];
+        line.length = end - start;
+        line.text = lines.text + start;
+        line.text_size = static_cast<std::uint8_t>(end - start);
+        line.outcome = SettledLines::outcome_of(verdict);
+        line.check_character = lines.check_characters[k];
+        line.text_is_plain = (verdict & SettledLines::plain) != 0;
       }
-      out_.commit(to);
-      number_ = number;
-    }
+      start = lines.ends[k] + 1;
+      if (reports(line.outcome)) to = record(to, line, number, prefix);
+      number.step();
+      return to;
+    });
+    number_ = number;
   }
 
   // The file's prefix, made by `make` into an area of its own; empty for a name too long
@@ -90,10 +99,11 @@ class Printer : public Sink {
   // The prefix at `to`, 32 bytes at a time: the bytes written past it are written over by
   // what follows, within the record's room. Without a prefix, `make` writes it out.
   template <class Make>
-  char* put_prefix(char* to, Make make) const {
-    if (file_prefix_.empty()) return make(to);
-    for (std::size_t i = 0; i < file_prefix_.size(); i += 32) std::memcpy(to + i, file_prefix_.data() + i, 32);
-    return to + file_prefix_.size();
+  static char* put_prefix(char* to, std::string_view prefix, Make make) {
+    if (prefix.empty()) return make(to);
+    std::memcpy(to, prefix.data(), 32);
+    for (std::size_t i = 32; i < prefix.size(); i += 32) std::memcpy(to + i, prefix.data() + i, 32);
+    return to + prefix.size();
   }
   // Room enough for any one record after the prefix, and for any one message.
   std::size_t record_room() const {

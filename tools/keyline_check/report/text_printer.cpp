@@ -29,19 +29,17 @@ class TextPrinter final : public Printer {
 
   void lines(const SettledLines& lines) override {
     if (mode_ == Mode::compute) {
-      each_reported(lines, [this](char* to, const SettledLine& line, LineNumber& number) {
-        return computed(to, line, number);
-      });
+      data_parts(lines);
     } else {
-      each_reported(lines, [this](char* to, const SettledLine& line, LineNumber& number) {
-        return verified(to, line, number);
+      each_reported(lines, [this](char* to, const SettledLine& line, LineNumber& number, std::string_view prefix) {
+        return verified(to, line, number, prefix);
       });
     }
   }
 
  private:
-  char* verified(char* to, const SettledLine& line, LineNumber& number) const {
-    to = put_prefix(to, [this](char* at) { return put_file(at, file_name_); });
+  char* verified(char* to, const SettledLine& line, LineNumber& number, std::string_view prefix) const {
+    to = put_prefix(to, prefix, [this](char* at) { return put_file(at, file_name_); });
     to = number.put(to);
     *to++ = ':';
     *to++ = ' ';
@@ -51,6 +49,27 @@ class TextPrinter final : public Printer {
     *to++ = line.check_character != '\0' ? line.check_character : '-';
     *to++ = ' ';
     return put_tail(to, tails[static_cast<std::size_t>(line.outcome)]);
+  }
+
+  // Each data part with its check character. Those settled as they stand (keyline
+  // characters, at most a data part's width) are copied as they stand, and only a line
+  // settled apart is numbered, should it be named.
+  void data_parts(const SettledLines& lines) {
+    const SettledLine* apart = lines.settled_apart;
+    std::size_t start = 0;
+    in_claims(lines.count, [&](char* to, std::size_t k) {
+      const std::size_t end = lines.ends[k];
+      if ((lines.verdicts[k] & SettledLines::apart) == 0) {
+        to = put_short(to, {lines.text + start, end - start});
+        *to++ = lines.check_characters[k];
+        *to++ = '\n';
+      } else {
+        number_.go_to(lines.first_number + k);
+        to = computed(to, *apart++, number_);
+      }
+      start = end + 1;
+      return to;
+    });
   }
 
   // Standard output gets exactly one line per input line, so that it can be verified as
