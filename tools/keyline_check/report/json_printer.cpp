@@ -9,6 +9,21 @@ namespace {
 
 constexpr auto tails = outcome_tails("\"}\n");
 
+// What follows a plain keyline of each length up to a field's, to its check character
+// (`"},"length":16,"check":"`), in a piece of a fixed size that is copied whole.
+constexpr std::array<OutcomeTail, kept_text_width + 1> length_pieces() {
+  std::array<OutcomeTail, kept_text_width + 1> pieces{};
+  for (std::size_t length = 0; length < pieces.size(); ++length) {
+    OutcomeTail& piece = pieces[length];
+    for (char c : std::string_view("\"},\"length\":")) piece.bytes[piece.size++] = c;
+    if (length >= 10) piece.bytes[piece.size++] = static_cast<char>('0' + length / 10);
+    piece.bytes[piece.size++] = static_cast<char>('0' + length % 10);
+    for (char c : std::string_view(",\"check\":\"")) piece.bytes[piece.size++] = c;
+  }
+  return pieces;
+}
+constexpr auto lengths = length_pieces();
+
 // {"type":"line","file":FILE,"line":
 char* put_file(char* to, std::string_view name) {
   to = put_bytes(to, "{\"type\":\"line\",\"file\":");
@@ -59,10 +74,14 @@ class JsonPrinter final : public Printer {
         to = put_bytes(to, "null");
       }
     } else if (line.text_is_plain) {
+      // Passed, or another check character: a whole line of a field's width at most, and
+      // a check character computed for it.
       to = put_bytes(to, ",\"keyline\":{\"text\":\"");
       to = put_short(to, line.shown());
-      to = put_bytes(to, "\"},\"length\":");
-      return finish(to, line);
+      to = put_tail(to, lengths[line.text_size]);
+      *to++ = line.check_character;
+      to = put_bytes(to, "\",\"outcome\":\"");
+      return put_tail(to, tails[static_cast<std::size_t>(line.outcome)]);
     } else {
       to = put_bytes(to, ",\"keyline\":");
       to = put_json_bytes(to, line.shown());
