@@ -235,6 +235,7 @@ FileEnd check_file(Run& run, int fd, std::string_view name) {
   run.printer.begin_file(name);
   run.printer.show_progress_on(&progress);
   const FileEnd end = check_open_file(run, fd, name, progress);
+  run.printer.end_file();
   progress.clear();
   run.printer.show_progress_on(nullptr);
   return end;

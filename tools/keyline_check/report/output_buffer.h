@@ -80,7 +80,6 @@ class OutputBuffer {
   void take_back(std::size_t size) {
     if (size < used_) used_ = size;
   }
-  bool gathers() const { return fd_ < 0; }
   // Gathers again, into an empty buffer, with no error.
   void gather() {
     fd_ = -1;
