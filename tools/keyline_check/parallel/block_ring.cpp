@@ -149,12 +149,14 @@ void BlockRing::check(Desk& desk, Slot& slot, std::unique_lock<std::mutex>& lock
   area.messages.gather();
   lock.unlock();
   const Block& block = slot.stretch.block;
+  LineChecker& checker = *desk.checker;
+  checker.report_into(*area.sink, area.tally);
   bool ended_early = false;
   if (block.is_long_line) {
-    area.checker.check_long_line(block.long_line, slot.first_line);
+    checker.check_long_line(block.long_line, slot.first_line);
   } else {
-    area.checker.start_over();
-    const Checked checked = area.checker.check_while(
+    checker.start_over();
+    const Checked checked = checker.check_while(
         block.text, slot.first_line, [this] { return source_.sound(); }, [&area] { return area.out.failed(); });
     if (checked.bytes < block.text.size() && !area.out.failed()) {
       // The source is no longer sound: the block ends with the last lines checked soundly.

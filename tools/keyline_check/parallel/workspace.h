@@ -32,22 +32,21 @@ inline constexpr std::size_t areas_per_desk = 4;
 // Slots of the ring for a run of `workers`: enough filled ahead to keep all busy.
 constexpr std::size_t slot_count_for(std::size_t workers) { return (areas_per_desk + 1) * workers + 4; }
 inline constexpr std::size_t area_output_size = 2 * block_size;
-inline constexpr std::size_t area_message_size = std::size_t{16} << 10;
+inline constexpr std::size_t area_message_size = std::size_t{64} << 10;
 
 // The run's printer for a pair of buffers: the workspace knows no format.
 using SinkMaker = std::unique_ptr<Sink> (*)(const ReportSettings& settings, OutputBuffer& out,
                                             OutputBuffer& messages);
 
-// Where a block's reports are written: an output and a message area with their sink, the
-// block's tally, and the checker that gives the sink its lines.
+// Where a block's reports are written: an output and a message area with their sink, and
+// the block's tally.
 struct ReportArea final : OutputBuffer::Overflow {
   ReportArea(const ReportArea&) = delete;
   ReportArea& operator=(const ReportArea&) = delete;
   ReportArea(const BlockRun& run, SinkMaker make_sink, std::span<char> out_area, std::span<char> message_area)
       : out(-1, out_area, this),
         messages(-1, message_area, this),
-        sink(make_sink(run.settings, out, messages)),
-        checker(run, *sink, tally) {}
+        sink(make_sink(run.settings, out, messages)) {}
   void make_room(OutputBuffer& full) override;
   bool holds_reports() const { return !out.held().empty() || !messages.held().empty(); }
 
@@ -55,19 +54,20 @@ struct ReportArea final : OutputBuffer::Overflow {
   OutputBuffer messages;
   std::unique_ptr<Sink> sink;
   Tally tally;
-  LineChecker checker;
   BlockRing* ring = nullptr;
   Slot* slot = nullptr;    // the block it holds the reports of
   bool pending = false;    // handed to the ring, to be written in the block's turn
   bool streaming = false;  // the block's reports outgrew it: its worker holds the turn and writes on
 };
 
-// A worker's own: its input buffer, and its report areas, one to write the next block's
-// reports into while the others wait for their blocks' turns.
+// A worker's own: its input buffer, its report areas, one to write the next block's
+// reports into while the others wait for their blocks' turns, and the checker it gives
+// its lines to them with, whose arrays stay in its cache.
 struct Desk {
   std::unique_ptr<char[]> input;
   std::unique_ptr<ReportArea> areas[areas_per_desk];
   std::size_t current = 0;
+  std::unique_ptr<LineChecker> checker;
 };
 
 // One block in flight through the ring, and what the ring knows of it.

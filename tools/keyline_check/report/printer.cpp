@@ -21,9 +21,9 @@ void Printer::summary(const Tally&, int) {}
 std::size_t Printer::hold(std::size_t lines) {
   // Half of each buffer at most, so that what it holds already need not always go first.
   const std::size_t out_lines = out_.capacity() / 2 / record_room();
-  const std::size_t message_lines = messages_.capacity() / 2 / message_room();
   std::size_t held = lines < out_lines ? lines : out_lines;
-  if (held > message_lines) held = message_lines;
+  if (message_room() != 0 && held > messages_.capacity() / 2 / message_room())
+    held = messages_.capacity() / 2 / message_room();
   if (held == 0) held = 1;
   out_.reserve(held * record_room());
   messages_.reserve(held * message_room());

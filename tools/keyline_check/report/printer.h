@@ -109,7 +109,9 @@ class Printer : public Sink {
   std::size_t record_room() const {
     return (file_prefix_.empty() ? 6 * file_name_.size() + 48 : file_prefix_.size()) + 512;
   }
-  std::size_t message_room() const { return 4 * file_name_.size() + 256; }
+  // Only a data part without a check character, in the text report, is named on
+  // standard error, line by line.
+  std::size_t message_room() const { return mode_ == Mode::compute && text_ ? 4 * file_name_.size() + 256 : 0; }
 
   Mode mode_;
   bool text_;

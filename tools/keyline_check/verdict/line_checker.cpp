@@ -57,7 +57,7 @@ Checked LineChecker::check(std::string_view text, std::uint64_t first_line, std:
   if (failing_bytes_ == 0 && run_.settings.counts_passed_lines_only()) {
     const std::string_view stretch = stretch_of(text);
     if (const std::optional<std::size_t> lines = keyline::count_lines_if_all_pass(run_.scheme, stretch)) {
-      tally_.count(LineOutcome::passed, *lines);
+      tally_->count(LineOutcome::passed, *lines);
       return {*lines, stretch.size()};
     }
     failing_bytes_ = stretch.size();
@@ -112,8 +112,8 @@ Checked LineChecker::compute(std::string_view text, std::uint64_t first_line, st
 void LineChecker::check_long_line(const Line& line, std::uint64_t number) {
   apart_[0] = run_.settings.mode == Mode::compute ? data_part_verdict(run_.scheme, line)
                                                  : keyline_verdict(run_.scheme, line);
-  tally_.count(apart_[0].outcome);
-  if (run_.settings.reports(apart_[0].outcome)) sink_.lines(SettledLines::one(number, apart_[0]));
+  tally_->count(apart_[0].outcome);
+  if (run_.settings.reports(apart_[0].outcome)) sink_->lines(SettledLines::one(number, apart_[0]));
 }
 
 // Counts the settled lines, and gives them to the sink unless it reports none of them.
@@ -121,10 +121,10 @@ void LineChecker::settle(std::uint64_t first_line, std::string_view text, std::s
                          const std::uint64_t* counts) {
   bool reported = false;
   for (std::size_t k = 0; k < line_outcome_count; ++k) {
-    tally_.count(static_cast<LineOutcome>(k), counts[k]);
+    tally_->count(static_cast<LineOutcome>(k), counts[k]);
     reported = reported || (counts[k] != 0 && run_.settings.reports(static_cast<LineOutcome>(k)));
   }
-  if (reported) sink_.lines({first_line, count, verdicts_, text.data(), ends_, checks_, apart_});
+  if (reported) sink_->lines({first_line, count, verdicts_, text.data(), ends_, checks_, apart_});
 }
 
 }  // namespace keyline_check

@@ -34,7 +34,12 @@ struct Checked {
 
 class LineChecker {
  public:
-  LineChecker(const BlockRun& run, Sink& sink, Tally& tally) : run_(run), sink_(sink), tally_(tally) {}
+  LineChecker(const BlockRun& run, Sink& sink, Tally& tally) : run_(run), sink_(&sink), tally_(&tally) {}
+  // The lines checked from here on go to `sink` and are counted into `tally`.
+  void report_into(Sink& sink, Tally& tally) {
+    sink_ = &sink;
+    tally_ = &tally;
+  }
 
   // Checks lines from the start of `text` (whole lines, the last of the input perhaps
   // without its newline), numbered from `first_line`: counts each into the tally and gives
@@ -49,13 +54,13 @@ class LineChecker {
   Checked check_while(std::string_view text, std::uint64_t first_line, Sound sound, Failed failed) {
     Checked all{0, 0};
     while (all.bytes < text.size() && !failed()) {
-      const std::size_t lines = sink_.hold(kernel_lines);
-      const Sink::Mark mark = sink_.mark();
-      const Tally before = tally_;
+      const std::size_t lines = sink_->hold(kernel_lines);
+      const Sink::Mark mark = sink_->mark();
+      const Tally before = *tally_;
       const Checked checked = check(text.substr(all.bytes), first_line + all.lines, lines);
       if (!sound()) {
-        sink_.take_back(mark);
-        tally_ = before;
+        sink_->take_back(mark);
+        *tally_ = before;
         start_over();
         break;
       }
@@ -75,8 +80,8 @@ class LineChecker {
   void settle(std::uint64_t first_line, std::string_view text, std::size_t count, const std::uint64_t* counts);
 
   const BlockRun& run_;
-  Sink& sink_;
-  Tally& tally_;
+  Sink* sink_;
+  Tally* tally_;
   // Bytes from the start of the next text that hold a line that does not pass: verified
   // without asking the all-pass test again.
   std::size_t failing_bytes_ = 0;
