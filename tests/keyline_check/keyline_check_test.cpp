@@ -219,6 +219,31 @@ TEST(KeylineCheckInput, HugeLineAndUnfinishedLastLine) {
   EXPECT_EQ(records[3].at("line"), "4");
 }
 
+// Memory stays bounded whatever the file: a large one is checked from a map whose pages
+// leave the process as their lines are done, and a line longer than what is mapped at a
+// time is measured as it streams past, not held. The file is far larger than the bound.
+TEST(KeylineCheckInput, MemoryStaysBoundedWhateverTheFile) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer's own memory would be measured";
+#endif
+  Scratch scratch;
+  // 8 million good lines (72 MB), a line of 100 MB, and a line that fails.
+  const auto made = scratch.shell(
+      "{ yes 12345674 | head -n 8000000; head -c 100000000 /dev/zero | tr '\\0' 7; echo; echo 12345675; }"
+      " > \"$SCRATCH/large\"");
+  ASSERT_EQ(made.status, 0) << made.err;
+  const std::string large = scratch.folder() + "/large";
+  constexpr long bound_kib = 96 << 10;
+  for (const char* threads : {"1", "4"}) {
+    SCOPED_TRACE(std::string("-j ") + threads);
+    const auto run = scratch.run({"-q", "-j", threads, "-s", "mod10", large});
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_EQ(run.out, large + ":8000001: 7777777777777777... - too-long\n" + large +
+                           ":8000002: 12345675 4 invalid-check-digit\n");
+    EXPECT_LT(run.peak_kib, bound_kib);
+  }
+}
+
 // A file of many blocks is verified by several threads: every line must still be
 // reported once, in order, with its own number and outcome, whether the reports fit the
 // blocks' areas (--quiet text) or overflow them (JSON of every line).

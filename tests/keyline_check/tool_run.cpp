@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -34,8 +35,10 @@ ToolRun run_child(char* const* argv, char* const* envp, const std::string& input
   ToolRun result{-1, {}, {}};
   if (posix_spawn(&child, argv[0], &actions, nullptr, argv, envp) == 0) {
     int wait_status = 0;
-    ::waitpid(child, &wait_status, 0);
+    struct rusage usage {};
+    ::wait4(child, &wait_status, 0, &usage);
     if (WIFEXITED(wait_status)) result.status = WEXITSTATUS(wait_status);
+    result.peak_kib = usage.ru_maxrss;
   }
   posix_spawn_file_actions_destroy(&actions);
   result.out = read_all(out);

@@ -14,6 +14,7 @@ struct ToolRun {
   int status;  // exit status, or -1 if it did not exit normally
   std::string out;
   std::string err;
+  long peak_kib = 0;  // its largest resident set (run only)
 };
 
 class Scratch {

@@ -161,12 +161,12 @@ FileEnd check_by_ranges(Run& run, int fd, std::string_view name, Progress& progr
 }
 
 // The next piece of mapped bytes from `done`: about mapped_piece bytes of whole lines, or
-// all that is left.
+// all that is left; empty where a line runs on past that much, which is then read on in
+// order, measured as it streams past rather than held in memory.
 std::string_view piece_of(std::string_view bytes, std::size_t done) {
   const std::string_view rest = bytes.substr(done);
   if (rest.size() <= mapped_piece) return rest;
-  const std::size_t whole = whole_lines_size(rest.substr(0, mapped_piece));
-  return rest.substr(0, whole > 0 ? whole : newline_from(rest, mapped_piece) + 1);
+  return rest.substr(0, whole_lines_size(rest.substr(0, mapped_piece)));
 }
 
 // A regular file by the main thread, from a map of it, with no copy. Should the file be
@@ -182,6 +182,7 @@ FileEnd check_mapped(Run& run, int fd, std::string_view name, Progress& progress
     LineChecker checker(run.check, run.printer, run.tally);
     while (done < bytes.size()) {
       const std::string_view piece = piece_of(bytes, done);
+      if (piece.empty()) break;
       // Counting at memory speed writes nothing for a long while: a stop is looked for here.
       const auto stopped = [&run] { return run.out.failed() || stop_signal() != 0; };
       const Checked checked = checker.check_while(piece, from.first_line, [&map] { return !map->was_cut(); }, stopped);
