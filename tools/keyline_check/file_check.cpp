@@ -191,7 +191,7 @@ FileEnd check_mapped(Run& run, int fd, std::string_view name, Progress& progress
       done += checked.bytes;
       progress.update(done, from.first_line - 1);
       if (checked.bytes < piece.size()) break;
-      map->let_go(done);
+      map->let_go(done, mapped_piece);
     }
   }
   from.bytes_before = done;

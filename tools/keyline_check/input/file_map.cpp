@@ -22,7 +22,6 @@ constexpr std::size_t most_maps = 64;
 MapRecord map_records[most_maps];
 struct sigaction earlier_bus_action;
 std::atomic<std::uintptr_t> page_size{4096};
-constexpr std::size_t let_go_at_once = std::size_t{32} << 20;
 
 void on_bus_error(int signal_number, siginfo_t* info, void* context) {
   const auto address = reinterpret_cast<std::uintptr_t>(info->si_addr);
@@ -104,12 +103,10 @@ FileMap::~FileMap() {
   record.used.store(false, std::memory_order_release);
 }
 
-void FileMap::let_go(std::size_t done) {
+void FileMap::let_go(std::size_t done, std::size_t at_once) {
   const auto page = static_cast<std::size_t>(page_size.load());
   const std::size_t whole_pages = static_cast<std::size_t>(start_ + done - mapping_) / page * page;
-  // Each letting go makes every thread of the process drop what it knew of the pages
-  // (on a virtual machine, a costly round of interrupts), so it waits for a good many.
-  if (whole_pages < let_go_ + let_go_at_once) return;
+  if (whole_pages < let_go_ + at_once) return;
   ::madvise(mapping_ + let_go_, whole_pages - let_go_, MADV_DONTNEED);
   let_go_ = whole_pages;
 }

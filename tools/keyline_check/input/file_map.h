@@ -29,9 +29,12 @@ class FileMap {
   // made may then be zeros.
   bool was_cut() const;
   // The bytes before `done` (of bytes()) are checked: their pages leave the process's
-  // memory, 32 MiB at a time, so that what it holds stays bounded however large the
-  // file. Read again, they would come back from the page cache.
-  void let_go(std::size_t done);
+  // memory, `at_once` bytes at a time at the least, so that what it holds stays bounded
+  // however large the file. Each letting go makes every thread of the process that ran
+  // drop what it knew of the pages (on a virtual machine, a costly round of interrupts):
+  // with many threads, it waits for a good many. Read again, the pages would come back
+  // from the page cache.
+  void let_go(std::size_t done, std::size_t at_once);
 
  private:
   FileMap(char* mapping, std::size_t mapping_size, const char* start, std::size_t size, std::size_t record)
