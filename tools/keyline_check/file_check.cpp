@@ -63,14 +63,7 @@ Serially check_serially(Run& run, BlockReader& reader, Progress& progress, InOrd
   LineChecker checker(run.check, run.printer, run.tally);
   Block block;
   while (reader.next(buffer, block)) {
-    if (block.is_long_line) {
-      checker.check_long_line(block.long_line, from.first_line);
-      ++from.first_line;
-    } else {
-      checker.start_over();
-      from.first_line += checker.check_while(block.text, from.first_line, never_cut, [&] { return run.out.failed(); })
-                             .lines;
-    }
+    from.first_line += checker.check_block(block, from.first_line, never_cut, [&] { return run.out.failed(); }).lines;
     progress.update(from.bytes_before + reader.bytes_read(), from.first_line - 1);
     if (run.line_buffered) {
       run.out.flush();
@@ -180,11 +173,11 @@ FileEnd check_mapped(Run& run, int fd, std::string_view name, Progress& progress
   if (std::optional<FileMap> map = FileMap::of(fd, start, file_size - start)) {
     const std::string_view bytes = map->bytes();
     LineChecker checker(run.check, run.printer, run.tally);
+    // Counting at memory speed writes nothing for a long while: a stop is looked for here.
+    const auto stopped = [&run] { return run.out.failed() || stop_signal() != 0; };
     while (done < bytes.size()) {
       const std::string_view piece = piece_of(bytes, done);
       if (piece.empty()) break;
-      // Counting at memory speed writes nothing for a long while: a stop is looked for here.
-      const auto stopped = [&run] { return run.out.failed() || stop_signal() != 0; };
       const Checked checked = checker.check_while(piece, from.first_line, [&map] { return !map->was_cut(); }, stopped);
       if (stopped()) return FileEnd::output_error;
       from.first_line += checked.lines;
@@ -198,11 +191,11 @@ FileEnd check_mapped(Run& run, int fd, std::string_view name, Progress& progress
   return read_on_in_order(run, fd, name, progress, from, start + done, file_size);
 }
 
-FileEnd check_open_file(Run& run, int fd, std::string_view name, Progress& progress) {
-  struct stat status {};
-  const bool regular = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+// A file of `size` bytes where known (0 for one that is not regular, or whose size says
+// nothing).
+FileEnd check_open_file(Run& run, int fd, bool regular, std::uint64_t size, std::string_view name,
+                        Progress& progress) {
   const off_t position = regular ? ::lseek(fd, 0, SEEK_CUR) : -1;
-  const std::uint64_t size = known_size(fd, status);
   const std::uint64_t expected = position >= 0 && size > static_cast<std::uint64_t>(position)
                                      ? size - static_cast<std::uint64_t>(position)
                                      : 0;
@@ -223,19 +216,16 @@ FileEnd check_open_file(Run& run, int fd, std::string_view name, Progress& progr
   return end_of(run, reader, name, progress, from);
 }
 
-std::uint64_t regular_file_size(int fd) {
-  struct stat status {};
-  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) return 0;
-  return static_cast<std::uint64_t>(status.st_size);
-}
-
 }  // namespace
 
 FileEnd check_file(Run& run, int fd, std::string_view name) {
-  Progress progress(run.show_progress, name, regular_file_size(fd), run.messages);
+  struct stat status {};
+  const bool regular = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+  const std::uint64_t size = regular ? known_size(fd, status) : 0;
+  Progress progress(run.show_progress, name, size, run.messages);
   run.printer.begin_file(name);
   run.printer.show_progress_on(&progress);
-  const FileEnd end = check_open_file(run, fd, name, progress);
+  const FileEnd end = check_open_file(run, fd, regular, size, name, progress);
   run.printer.end_file();
   progress.clear();
   run.printer.show_progress_on(nullptr);

@@ -151,19 +151,13 @@ void BlockRing::check(Desk& desk, Slot& slot, std::unique_lock<std::mutex>& lock
   const Block& block = slot.stretch.block;
   LineChecker& checker = *desk.checker;
   checker.report_into(*area.sink, area.tally);
-  bool ended_early = false;
-  if (block.is_long_line) {
-    checker.check_long_line(block.long_line, slot.first_line);
-  } else {
-    checker.start_over();
-    const Checked checked = checker.check_while(
-        block.text, slot.first_line, [this] { return source_.sound(); }, [&area] { return area.out.failed(); });
-    if (checked.bytes < block.text.size() && !area.out.failed()) {
-      // The source is no longer sound: the block ends with the last lines checked soundly.
-      ended_early = true;
-      slot.line_count = checked.lines;
-      slot.stretch.end = slot.stretch.start + checked.bytes;
-    }
+  const Checked checked = checker.check_block(
+      block, slot.first_line, [this] { return source_.sound(); }, [&area] { return area.out.failed(); });
+  // The source is no longer sound: the block ends with the last lines checked soundly.
+  const bool ended_early = checked.bytes < block.text.size() && !area.out.failed();
+  if (ended_early) {
+    slot.line_count = checked.lines;
+    slot.stretch.end = slot.stretch.start + checked.bytes;
   }
   lock_spinning(lock);
   if (ended_early) stop_at(slot.sequence + 1, 0);

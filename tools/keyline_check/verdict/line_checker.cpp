@@ -24,6 +24,12 @@ constexpr std::uint8_t verdict(LineOutcome outcome, bool plain) {
   return static_cast<std::uint8_t>(static_cast<std::uint8_t>(outcome) | (plain ? SettledLines::plain : 0));
 }
 
+// Files the line's verdict apart, and gives the byte that says so.
+inline std::uint8_t settled_apart(SettledLine*& apart, const SettledLine& line) {
+  *apart++ = line;
+  return SettledLines::apart | static_cast<std::uint8_t>(line.outcome);
+}
+
 // The verdict of the line of `length` bytes at `at`, whose keyline verdict the kernel
 // gave. A line of at most a field's width that passed, or whose typed check character is
 // another but no NUL, CR or tab (which may stand alone on a blank line), is settled by
@@ -44,8 +50,8 @@ inline std::uint8_t verified_line(keyline::Scheme scheme, const char* at, std::s
   // Without the CR of a CR LF the line is another: the kernel's verdict was on it with its CR.
   const std::string_view text(at, length);
   const Line whole = whole_line(text);
-  *apart = ends_with_cr(text) ? keyline_verdict(scheme, whole) : keyline_verdict(whole, outcome, check);
-  return SettledLines::apart | static_cast<std::uint8_t>((apart++)->outcome);
+  return settled_apart(apart, ends_with_cr(text) ? keyline_verdict(scheme, whole)
+                                                 : keyline_verdict(whole, outcome, check));
 }
 
 }  // namespace
@@ -97,10 +103,8 @@ Checked LineChecker::compute(std::string_view text, std::uint64_t first_line, st
     // A check character means a data part of keyline characters alone, no longer than a
     // field; an empty line has one too, but is blank here.
     std::uint8_t line = verdict(LineOutcome::computed, true);
-    if (checks_[i] == '\0' || length == 0) {
-      *apart = data_part_verdict(run_.scheme, whole_line({text.data() + start, length}));
-      line = SettledLines::apart | static_cast<std::uint8_t>((apart++)->outcome);
-    }
+    if (checks_[i] == '\0' || length == 0)
+      line = settled_apart(apart, data_part_verdict(run_.scheme, whole_line({text.data() + start, length})));
     verdicts_[i] = line;
     ++counts[line & SettledLines::outcome_bits];
     start = ends_[i] + 1;

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "keyline/keyline.h"
+#include "tools/keyline_check/input/block.h"
 #include "tools/keyline_check/input/lines.h"
 #include "tools/keyline_check/verdict/settings.h"
 #include "tools/keyline_check/verdict/sink.h"
@@ -68,6 +69,17 @@ class LineChecker {
       all.bytes += checked.bytes;
     }
     return all;
+  }
+  // A block's lines, as check_while takes them; a block that is one long line, as
+  // check_long_line does.
+  template <class Sound, class Failed>
+  Checked check_block(const Block& block, std::uint64_t first_line, Sound sound, Failed failed) {
+    if (block.is_long_line) {
+      check_long_line(block.long_line, first_line);
+      return {1, 0};
+    }
+    start_over();
+    return check_while(block.text, first_line, sound, failed);
   }
   // One line longer than a block, of which only the first bytes are held.
   void check_long_line(const Line& line, std::uint64_t number);

@@ -1,6 +1,6 @@
 #pragma once
 // The verdict on one line, looked at on its own: the tool's own rules first, then the
-// keyline library. The batch path over whole stretches (block_check.h) comes here only
+// keyline library. The batch path over whole stretches (line_checker.h) comes here only
 // for the lines the kernel does not settle, and gives the same verdicts.
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 #pragma once
 // Between the verdicts and the reports: the lines of a file come to a sink settled, a run
-// of them at a time, each with what its report shows. A sink (the text, JSON and summary
-// printers) writes a whole run in one loop of its own, and knows nothing of where the
+// of them at a time, each with what its report shows. A sink (the text and JSON printers)
+// writes a whole run in one loop of its own, and knows nothing of where the
 // lines were read from.
 
 #include <cstddef>
