@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "tool_run.h"
+#include "tools/keyline_check/file_check.h"
 #include "tools/keyline_check/input/file_size.h"
 #include "tools/keyline_check/parallel/cpu_count.h"
 #include "tools/keyline_check/verdict/line_verdict.h"
@@ -305,30 +307,43 @@ TEST(KeylineCheckFaults, ClosedPipeEndsTheRunSilently) {
   EXPECT_EQ(run.err, "status 141\n");
 }
 
-// A --compute message on a terminal: the progress line is cleared before it.
+// A --compute message on a terminal: the progress line, drawn once 16 MiB of a large file
+// are checked, is cleared before it. The file's last 46 MiB are a hole: one line of NULs.
 TEST(KeylineCheckFaults, ProgressLineIsClearedBeforeAMessage) {
-  char message_area[4096];
-  char out_area[4096];
+  const int input = ::memfd_create("tl.txt", 0);
+  ASSERT_GE(input, 0);
+  std::string lines;
+  for (int i = 0; i < 1100000; ++i) lines += "123456789012345\n";
+  lines += "12 4\n";
+  ASSERT_EQ(::write(input, lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
+  ASSERT_EQ(::ftruncate(input, static_cast<off_t>(keyline_check::large_input_bytes)), 0);
+  ASSERT_EQ(::lseek(input, 0, SEEK_SET), 0);
+
   std::FILE* shown_file = std::tmpfile();
   ASSERT_NE(shown_file, nullptr);
+  std::vector<char> out_area(1 << 16), message_area(1 << 16);
+  keyline_check::OutputBuffer out(::open("/dev/null", O_WRONLY | O_CLOEXEC), out_area);
   keyline_check::OutputBuffer messages(fileno(shown_file), message_area);
-  keyline_check::OutputBuffer out(-1, out_area);
-  keyline_check::Progress progress(true, "tl.txt", 0, messages);
-  const auto printer = keyline_check::make_printer(
-      {keyline_check::Mode::compute, keyline_check::Format::text, false, false}, out, messages);
-  printer->begin_file("tl.txt");
-  printer->show_progress_on(&progress);
-  progress.update(keyline_check::large_input_bytes, 983040);
-  const keyline_check::Line line = keyline_check::whole_line("12 4");
-  const keyline_check::SettledLine settled = keyline_check::data_part_verdict(keyline::Scheme::mod10_standard, line);
-  printer->lines(keyline_check::SettledLines::one(983041, settled));
+  const keyline_check::BlockRun check{keyline::Scheme::mod10_standard,
+                                      {keyline_check::Mode::compute, keyline_check::Format::text, false, false}};
+  const auto printer = keyline_check::make_printer(check.settings, out, messages);
+  keyline_check::Workspace workspace(0, check, [](const keyline_check::ReportSettings& settings,
+                                                  keyline_check::OutputBuffer& to, keyline_check::OutputBuffer& notes) {
+    return std::unique_ptr<keyline_check::Sink>(keyline_check::make_printer(settings, to, notes));
+  });
+  keyline_check::Pool pool(0);
+  keyline_check::Tally tally;
+  keyline_check::Run run{check, out, messages, *printer, tally, workspace, pool, true, false};
+  EXPECT_EQ(keyline_check::check_file(run, input, "tl.txt"), keyline_check::FileEnd::read_whole);
   messages.flush();
+  ::close(input);
   std::string shown(8192, '\0');
   shown.resize(static_cast<std::size_t>(::pread(fileno(shown_file), shown.data(), shown.size(), 0)));
   std::fclose(shown_file);
-  const std::size_t message = shown.find("keyline-check: tl.txt:983041:");
+  const std::size_t progress = shown.find("\rkeyline-check: tl.txt: ");
+  const std::size_t message = shown.find("keyline-check: tl.txt:1100001: 12 4 invalid-characters\n");
   ASSERT_NE(message, std::string::npos) << shown;
-  ASSERT_GE(message, 4U);
+  ASSERT_LT(progress, message) << shown;
   EXPECT_EQ(shown.substr(message - 4, 4), "\r\x1b[K") << shown;
 }
 

@@ -5,7 +5,8 @@ void PipeSource::take(std::uint64_t sequence, std::span<char> buffer, Stretch& s
   std::unique_lock lock(mutex_);
   turn_.wait(lock, [&] { return next_ == sequence; });
   stretch = Stretch{};
-  stretch.last = !reader_.next(buffer.first(block_bytes_), stretch.block);
+  const bool paused = pause_after_ != 0 && reader_.bytes_read() >= pause_after_;
+  stretch.last = paused || !reader_.next(buffer.first(block_bytes_), stretch.block);
   stretch.bytes_after = bytes_before_ + reader_.bytes_read();
   ++next_;
   lock.unlock();

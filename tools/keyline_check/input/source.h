@@ -35,17 +35,24 @@ class Source {
 };
 
 // A pipe's blocks, each read by the thread that takes it, one after another: a block's
-// unfinished last line is carried into the next buffer.
+// unfinished last line is carried into the next buffer. With `pause_after`, the source
+// gives no block once the reader has read that many bytes, until go_on().
 class PipeSource final : public Source {
  public:
-  PipeSource(BlockReader& reader, std::uint64_t bytes_before, std::size_t block_bytes)
-      : reader_(reader), bytes_before_(bytes_before), block_bytes_(block_bytes) {}
+  PipeSource(BlockReader& reader, std::uint64_t bytes_before, std::size_t block_bytes, std::uint64_t pause_after = 0)
+      : reader_(reader), bytes_before_(bytes_before), block_bytes_(block_bytes), pause_after_(pause_after) {}
   void take(std::uint64_t sequence, std::span<char> buffer, Stretch& stretch) override;
+  // Gives the rest of the input, from sequence 0 again.
+  void go_on() {
+    pause_after_ = 0;
+    next_ = 0;
+  }
 
  private:
   BlockReader& reader_;
   std::uint64_t bytes_before_;
   std::size_t block_bytes_;
+  std::uint64_t pause_after_;
   std::mutex mutex_;
   std::condition_variable turn_;
   std::uint64_t next_ = 0;
@@ -63,18 +70,20 @@ class RangeSource final : public Source {
 };
 
 // The ranges of a regular file, seen in a map of it; unsound once the file was cut short
-// under the map, whose pages past its new end then read as zeros.
+// under the map, whose pages past its new end then read as zeros. The pages of what is
+// written leave `let_go` bytes at a time (see FileMap::let_go).
 class MappedSource final : public Source {
  public:
-  MappedSource(const Ranges& ranges, FileMap& map) : ranges_(ranges), map_(map) {}
+  MappedSource(const Ranges& ranges, FileMap& map, std::size_t let_go) : ranges_(ranges), map_(map), let_go_(let_go) {}
   void take(std::uint64_t sequence, std::span<char> buffer, Stretch& stretch) override;
   bool sound() const override { return !map_.was_cut(); }
   std::uint64_t count() const override { return ranges_.count(); }
-  void written_up_to(std::uint64_t end) override { map_.let_go(end - ranges_.start, std::size_t{32} << 20); }
+  void written_up_to(std::uint64_t end) override { map_.let_go(end - ranges_.start, let_go_); }
 
  private:
   Ranges ranges_;
   FileMap& map_;
+  std::size_t let_go_;
 };
 
 }  // namespace keyline_check

@@ -30,7 +30,7 @@ BlockRing::BlockRing(const RingRun& run, Source& source, std::string_view name, 
       next_line_(first_line),
       read_on_from_(start),
       next_line_written_(first_line) {
-  for (std::size_t i = 0; i < run_.workspace.worker_count(); ++i) {
+  for (std::size_t i = 0; i < run_.workspace.desk_count(); ++i) {
     for (const std::unique_ptr<ReportArea>& area : run_.workspace.desk(i).areas) {
       area->ring = this;
       area->pending = false;
@@ -40,7 +40,7 @@ BlockRing::BlockRing(const RingRun& run, Source& source, std::string_view name, 
 }
 
 BlockRing::~BlockRing() {
-  for (std::size_t i = 0; i < run_.workspace.worker_count(); ++i)
+  for (std::size_t i = 0; i < run_.workspace.desk_count(); ++i)
     for (const std::unique_ptr<ReportArea>& area : run_.workspace.desk(i).areas) area->ring = nullptr;
 }
 

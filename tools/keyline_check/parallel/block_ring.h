@@ -54,14 +54,17 @@ class BlockRing final : public Job {
   // A report area is full: wait for its block's turn, then write it on.
   void make_room(ReportArea& area, OutputBuffer& full);
 
-  // What the ring did, once every worker is done with it.
-  bool output_failed() const { return abandoned_; }
-  // Whether the ring stopped before the end; the file is then read on in order from
-  // read_on_from(), its lines numbered on from next_line().
-  bool stopped() const { return stop_at_ != none; }
-  std::uint64_t read_on_from() const { return read_on_from_; }
-  std::uint64_t next_line() const { return next_line_written_; }
-  int range_error() const { return range_error_; }
+  // What the ring did, once every worker is done with it. Where it stopped before the
+  // end, the file is read on in order from read_on_from, its lines numbered on from
+  // next_line.
+  struct Result {
+    bool output_failed = false;
+    bool stopped = false;
+    std::uint64_t read_on_from = 0;
+    std::uint64_t next_line = 1;
+    int range_error = 0;
+  };
+  Result result() const { return {abandoned_, stop_at_ != none, read_on_from_, next_line_written_, range_error_}; }
 
  private:
   static constexpr std::uint64_t none = std::numeric_limits<std::uint64_t>::max();

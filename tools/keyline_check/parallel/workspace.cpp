@@ -12,9 +12,9 @@ std::span<char> Workspace::area(std::unique_ptr<char[]>& storage, std::size_t si
 void Workspace::make_ring() {
   if (!slots_.empty()) return;
   const std::size_t each = area_output_size + area_message_size;
-  area(area_storage_, areas_per_desk * workers_ * each);
-  desks_.resize(workers_);
-  for (std::size_t k = 0; k < areas_per_desk * workers_; ++k) {
+  area(area_storage_, areas_per_desk * desk_count() * each);
+  desks_.resize(desk_count());
+  for (std::size_t k = 0; k < areas_per_desk * desk_count(); ++k) {
     char* const start = area_storage_.get() + k * each;
     desks_[k / areas_per_desk].areas[k % areas_per_desk] = std::make_unique<ReportArea>(
         run_, make_sink_, std::span<char>(start, area_output_size), std::span<char>(start + area_output_size, area_message_size));

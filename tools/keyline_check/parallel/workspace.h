@@ -1,11 +1,10 @@
 #pragma once
-// The storage of a run, made once and given to the strategies that check its files: the
-// main thread's block buffer; each worker's desk, where it reads a stretch and writes the
-// reports of its blocks; and the slots of the block ring, one for each block in flight
-// with what the ring knows of it. Buffers are taken
-// from the system on first use, and their pages only as they are written, so a run that
-// never needs the ring costs nothing for it. A desk's report areas serve block after
-// block, so they stay in the worker's cache.
+// The storage of a run, made once and given to the block ring for each of its files: each
+// worker's desk, where it reads a stretch and writes the reports of its blocks (the main
+// thread, checking alone, takes the first); and the slots of the ring, one for each
+// block in flight with what the ring knows of it. Buffers are taken from the system on
+// first use, and their pages only as they are written. A desk's report areas serve block
+// after block, so they stay in the worker's cache.
 
 #include <condition_variable>
 #include <cstddef>
@@ -89,9 +88,8 @@ class Workspace {
   Workspace(std::size_t workers, const BlockRun& run, SinkMaker make_sink)
       : workers_(workers), run_(run), make_sink_(make_sink) {}
 
-  std::span<char> serial_input() { return area(serial_input_, block_size); }
-  // Desks for the workers, made on first use: desk(i) for i below worker_count().
-  std::size_t worker_count() const { return workers_; }
+  // Desks, made on first use: desk(i) for i below desk_count(), one at the least.
+  std::size_t desk_count() const { return workers_ > 0 ? workers_ : 1; }
   Desk& desk(std::size_t worker);
   std::span<char> desk_input(std::size_t worker) { return area(desk(worker).input, block_size); }
   // The ring's slots: slot(i) for i below slot_count().
@@ -105,7 +103,6 @@ class Workspace {
   std::size_t workers_;
   const BlockRun& run_;
   SinkMaker make_sink_;
-  std::unique_ptr<char[]> serial_input_;
   std::unique_ptr<char[]> area_storage_;
   std::vector<Desk> desks_;  // their areas point into themselves: never moved
   std::vector<std::unique_ptr<Slot>> slots_;

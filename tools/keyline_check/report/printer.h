@@ -19,15 +19,11 @@
 
 namespace keyline_check {
 
-class Progress;
-
 class Printer : public Sink {
  public:
   // The end of the run, with its counts and the exit status it will give; the text
   // report's summary goes to standard error instead, so this writes nothing there.
   virtual void summary(const Tally& tally, int exit_status);
-  // The progress line to clear before a message goes to standard error, if any.
-  void show_progress_on(Progress* progress) { progress_ = progress; }
   std::size_t hold(std::size_t lines) final;
   // A record for a keyline of 16 characters: the prefix and the rest, or (a data part
   // computed as text) only its line and the check character.
@@ -117,7 +113,6 @@ class Printer : public Sink {
   bool text_;
   OutputBuffer& out_;
   OutputBuffer& messages_;
-  Progress* progress_ = nullptr;
   LineNumber number_;
   std::string_view file_name_;
   std::string_view file_prefix_;

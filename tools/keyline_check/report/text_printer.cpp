@@ -4,7 +4,6 @@
 
 #include "tools/keyline_check/report/escaping.h"
 #include "tools/keyline_check/report/printer.h"
-#include "tools/keyline_check/report/progress.h"
 
 namespace keyline_check {
 namespace {
@@ -83,8 +82,7 @@ class TextPrinter final : public Printer {
       return to;
     }
     *to++ = '\n';
-    // "keyline-check: FILE:LINE: DATA OUTCOME", after the progress line has been cleared.
-    if (progress_ != nullptr) progress_->clear();
+    // "keyline-check: FILE:LINE: DATA OUTCOME"
     messages_.put("keyline-check: ");
     put_text_escaped(messages_, file_name_);
     messages_.put(':');

@@ -70,8 +70,6 @@ class Sink {
   virtual void begin_file(std::string_view name) = 0;
   // Lines of the file, in order; the sink reports those its settings report.
   virtual void lines(const SettledLines& lines) = 0;
-  // The file's lines are all given (or as many as were read, before an error).
-  virtual void end_file() {}
   // About the bytes a reported line's report takes, most often: what a reader sizes its
   // blocks by, so that their reports fit where they are gathered.
   virtual std::size_t bytes_per_line() const = 0;
