@@ -1,10 +1,9 @@
 #pragma once
-// One open file, from its first byte to its counts: by the main thread alone (a small
-// file; a large file mapped, in a run of one thread; a pipe until it has proved large, or
-// whose reports are wanted as its lines come), or through the block ring by the run's
-// workers, which take a regular file's ranges from a map of it, or read them with pread
-// where it cannot be mapped, or read on a pipe in turn. Reported in file order either
-// way, with the same bytes.
+// One open file, from its first byte to its counts, through the block ring: a regular
+// file in ranges of a map of it (or, where it cannot be mapped, ranges read with pread),
+// a pipe or a small file read in order. The main thread runs the ring alone, or the
+// run's workers do (a large file; a pipe once it has proved large, unless its reports
+// are wanted as its lines come). Reported in file order either way, with the same bytes.
 
 #include <cstddef>
 #include <string_view>

@@ -1,6 +1,6 @@
 #pragma once
 // The one context of a run: what every file is checked with and reported into, and the
-// threads and storage the strategies are given.
+// threads and storage its ring is given.
 
 #include "tools/keyline_check/parallel/pool.h"
 #include "tools/keyline_check/parallel/workspace.h"
@@ -15,7 +15,7 @@ struct Run {
   const BlockRun& check;
   OutputBuffer& out;
   OutputBuffer& messages;
-  Printer& printer;  // the run's own, into out and messages
+  Printer& printer;  // the run's own, for the summary
   Tally& tally;
   Workspace& workspace;
   Pool& pool;

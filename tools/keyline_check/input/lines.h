@@ -53,11 +53,6 @@ inline std::size_t newline_from(std::string_view text, std::size_t from) {
                             : text.size();
 }
 
-// Where the line after the one that ends at `end` starts.
-inline std::size_t next_line_start(std::string_view text, std::size_t end) {
-  return end < text.size() ? end + 1 : end;
-}
-
 // The bytes of text up to and with its last newline; 0 when it has none.
 inline std::size_t whole_lines_size(std::string_view text) {
   if (text.empty()) return 0;

@@ -1,6 +1,6 @@
 #pragma once
-// The block ring: a file's stretches checked by the run's workers at once and written in
-// file order. A worker takes the next stretch from the source, counts its lines, learns
+// The block ring: a file's stretches checked by the run's workers at once, or by the main
+// thread alone, and written in file order. A worker takes the next stretch from the source, counts its lines, learns
 // from the stretches before it where its lines' numbers start, unless it has nothing to
 // report, and reports into one of the report areas of its own desk, which it hands to the
 // ring while it goes on with the next. Whoever finishes the oldest block writes it, and

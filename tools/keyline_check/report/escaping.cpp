@@ -103,9 +103,7 @@ char* put_base64(char* to, std::string_view bytes) {
   return to;
 }
 
-// Bytes of any length, in pieces that each fit what one claim may ask for. A piece must
-// not end inside a UTF-8 sequence when the whole is carried as a JSON string, so JSON
-// takes its bytes whole (the names it is given are short enough; see put_json_bytes).
+// Bytes of any length are escaped in pieces that each fit what one claim may ask for.
 constexpr std::size_t piece_size = 256;
 
 }  // namespace
@@ -154,22 +152,6 @@ void put_text_escaped(OutputBuffer& out, std::string_view bytes) {
     out.commit(put_text_escaped(out.claim(most_text_escaped(piece.size())), piece));
     bytes.remove_prefix(piece.size());
   }
-}
-
-void put_json_bytes(OutputBuffer& out, std::string_view bytes) {
-  // A file name is at most PATH_MAX bytes, which a buffer of the tool always has room for;
-  // anything larger than a buffer could hold is carried as base64 in pieces of three bytes.
-  if (most_json_bytes(bytes.size()) <= out.capacity()) {
-    out.commit(put_json_bytes(out.claim(most_json_bytes(bytes.size())), bytes));
-    return;
-  }
-  out.put("{\"bytes\":\"");
-  while (!bytes.empty()) {
-    const std::string_view piece = bytes.substr(0, 3 * piece_size);
-    out.commit(put_base64(out.claim(4 * piece_size), piece));
-    bytes.remove_prefix(piece.size());
-  }
-  out.put("\"}");
 }
 
 void put_file_error(OutputBuffer& messages, std::string_view name, int error_number) {

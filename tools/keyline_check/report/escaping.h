@@ -19,7 +19,6 @@
 namespace keyline_check {
 
 constexpr std::size_t most_text_escaped(std::size_t bytes) { return 4 * bytes; }
-constexpr std::size_t most_json_bytes(std::size_t bytes) { return 6 * bytes + 24; }
 
 inline char* put_bytes(char* to, std::string_view bytes) {
   std::memcpy(to, bytes.data(), bytes.size());
@@ -77,7 +76,6 @@ inline char* put_small_decimal(char* to, std::uint64_t number) {
 }
 
 void put_text_escaped(OutputBuffer& out, std::string_view bytes);
-void put_json_bytes(OutputBuffer& out, std::string_view bytes);
 
 // "keyline-check: NAME: what went wrong", the name escaped like a keyline.
 void put_file_error(OutputBuffer& messages, std::string_view name, int error_number);
