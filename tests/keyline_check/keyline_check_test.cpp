@@ -227,14 +227,16 @@ TEST(KeylineCheckInput, MemoryStaysBoundedWhateverTheFile) {
   GTEST_SKIP() << "AddressSanitizer's own memory would be measured";
 #endif
   Scratch scratch;
-  // 8 million good lines (72 MB), a line of 100 MB, and a line that fails.
+  // 8 million good lines (72 MB), a line of 100 MB, and a line that fails; written in
+  // large pieces, which the page cache may hold in large folios, a fault in one of which
+  // maps all of it again.
   const auto made = scratch.shell(
       "{ yes 12345674 | head -n 8000000; head -c 100000000 /dev/zero | tr '\\0' 7; echo; echo 12345675; }"
-      " > \"$SCRATCH/large\"");
+      " | dd of=\"$SCRATCH/large\" bs=16M iflag=fullblock status=none");
   ASSERT_EQ(made.status, 0) << made.err;
   const std::string large = scratch.folder() + "/large";
-  constexpr long bound_kib = 96 << 10;
-  for (const char* threads : {"1", "4"}) {
+  // One thread lets a map's pages go a MiB at a time; four let them go 32 MiB at a time.
+  for (const auto& [threads, bound_kib] : {std::pair{"1", 32L << 10}, std::pair{"4", 96L << 10}}) {
     SCOPED_TRACE(std::string("-j ") + threads);
     const auto run = scratch.run({"-q", "-j", threads, "-s", "mod10", large});
     EXPECT_EQ(run.status, 1) << run.err;

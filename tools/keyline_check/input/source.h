@@ -78,7 +78,7 @@ class MappedSource final : public Source {
   void take(std::uint64_t sequence, std::span<char> buffer, Stretch& stretch) override;
   bool sound() const override { return !map_.was_cut(); }
   std::uint64_t count() const override { return ranges_.count(); }
-  void written_up_to(std::uint64_t end) override { map_.let_go(end - ranges_.start, let_go_); }
+  void written_up_to(std::uint64_t end) override;
 
  private:
   Ranges ranges_;
