@@ -14,6 +14,7 @@ namespace {
 // and the files of its own.
 constexpr Path path_table[] = {
 #if defined(__x86_64__)
+    {"avx512vbmi", avx512_vbmi::supported, &avx512_vbmi::functions},
     {"avx512", avx512::supported, &avx512::functions},
     {"avx2", avx2::supported, &avx2::functions},
     {"sse4.2", sse4::supported, &sse4::functions},

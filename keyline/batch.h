@@ -75,6 +75,10 @@ namespace avx512 {
 bool supported() noexcept;
 extern const PathFunctions functions;
 }  // namespace avx512
+namespace avx512_vbmi {
+bool supported() noexcept;
+extern const PathFunctions functions;
+}  // namespace avx512_vbmi
 #endif
 
 }  // namespace batch

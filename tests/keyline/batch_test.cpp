@@ -41,8 +41,11 @@ bool processor_can_take(const std::string& path) {
                     __builtin_cpu_supports("bmi2") != 0 && popcnt;
   if (path == "sse4.2") return __builtin_cpu_supports("sse4.2") != 0 && popcnt;
   if (path == "avx2") return avx2;
-  if (path == "avx512")
-    return avx2 && __builtin_cpu_supports("avx512bw") != 0 && __builtin_cpu_supports("avx512vl") != 0;
+  const bool avx512 = avx2 && __builtin_cpu_supports("avx512bw") != 0 && __builtin_cpu_supports("avx512vl") != 0;
+  if (path == "avx512") return avx512;
+  if (path == "avx512vbmi")
+    return avx512 && __builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("avx512vbmi") != 0 &&
+           __builtin_cpu_supports("avx512vbmi2") != 0;
 #endif
   return false;
 }

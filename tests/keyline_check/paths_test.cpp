@@ -54,7 +54,7 @@ TEST(KeylineCheckPaths, EveryThreadCountSourceAndKernelPathGivesTheSameBytes) {
       "-j 1 - < \"$SCRATCH/mixed\"",
   };
   const std::string pipes[] = {"-j 1", "-j 2", "-j 5"};
-  const std::string kernel_paths[] = {"scalar", "sse4.2", "avx2", "avx512"};
+  const std::string kernel_paths[] = {"scalar", "sse4.2", "avx2", "avx512", "avx512vbmi"};
   for (const std::string& mode : modes) {
     SCOPED_TRACE(mode);
     const auto status = [](const std::string& command) { return command + "; echo \"status $?\" >&2"; };

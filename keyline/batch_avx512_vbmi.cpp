@@ -1,0 +1,520 @@
+// The batch kernel's path for AVX-512 with VBMI and VBMI2 (and F, BW, VL, BMI2, POPCNT):
+// sixteen lines at a time, four to a 512-bit register, where the other vector paths take
+// one line a 128-bit lane through a loop that is mostly scalar.
+//
+// Each chunk of the text is taken in two passes. The first finds its newlines: each 64
+// bytes compared into a mask, which compresses the byte indices 0 to 63 (vpcompressb)
+// into the newlines' offsets, eight of them widened and stored at once. The second takes
+// the lines sixteen at a time, with nothing but vector work in between:
+// - every line is loaded as the 16 bytes that end with its last byte, so that each of its
+//   characters stands at a fixed distance from the end whatever its length, and the
+//   weights, counted from the right, stand in fixed lanes (MOD 10 standard, counted from
+//   the left, has two patterns, chosen by the parity of the length);
+// - the lengths, taken from the ends eight at a time, mark the lanes that belong to the
+//   line (j + length >= 16, lane j of 16);
+// - one 128-entry lookup (vpermi2b) gives each byte's value, or marks it as no keyline
+//   character;
+// - the weighted sums of four registers are reduced together, so that they come out as
+//   sixteen sums in line order, whose remainders (a multiply, not a division) pick the
+//   computed check characters from a table (vpermb), compared at once with the typed ones.
+// A group with a line the fast form does not cover (a length outside 1 to 16, or 0 to 15
+// for a data part; a byte that is no keyline character; a space at the end) is taken
+// line by line through verify and check_character, which the answers must equal anyway.
+#if defined(__x86_64__)
+
+// GCC 12's AVX-512 intrinsics start from a vector they leave undefined on purpose, which
+// its -Wmaybe-uninitialized then reports wherever one is inlined; this must come before
+// the intrinsics' header.
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ < 13
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
+#include <immintrin.h>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <string_view>
+
+#include "keyline/batch.h"
+#include "keyline/lane_tables.h"
+
+#define KEYLINE_VBMI_TARGET "avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,avx2,bmi,bmi2,popcnt"
+#define KEYLINE_VBMI_FUNCTION __attribute__((target(KEYLINE_VBMI_TARGET), always_inline)) inline
+#define KEYLINE_VBMI_ENTRY __attribute__((target(KEYLINE_VBMI_TARGET)))
+
+namespace keyline::batch::avx512_vbmi {
+namespace {
+
+// What is done with the lines.
+enum class Task { verify, verify_with_checks, data_parts, all_pass };
+constexpr bool takes_data_parts(Task task) { return task == Task::data_parts; }
+
+// Lines found at a time before they are taken sixteen at a time.
+constexpr std::size_t chunk = 1024;
+constexpr std::size_t group = 16;
+
+// Each byte below 128: its value in the scheme where it is a keyline character, else
+// 0x80. A byte of 128 or more is told apart by its own high bit.
+struct ValueLanes {
+  alignas(64) std::uint8_t bytes[128];
+};
+constexpr ValueLanes value_lanes_of(const WeightedModulus& scheme) {
+  ValueLanes lanes{};
+  for (std::size_t byte = 0; byte < 128; ++byte)
+    lanes.bytes[byte] = is_keyline_character(static_cast<char>(byte)) ? scheme.value_of[byte] : 0x80;
+  return lanes;
+}
+inline constexpr ValueLanes mod10_value_lanes = value_lanes_of(mod10_standard_scheme);
+inline constexpr ValueLanes mod21_value_lanes = value_lanes_of(mod21_scheme);
+
+// Per lane j of a 16-byte line (the line's last byte in lane 15): MOD 21's weight, when
+// verifying (the check character in lane 15, the data part before it) and for a data part
+// (its last character in lane 15). Lanes outside the data part are cleared apart.
+struct LineWeights {
+  alignas(64) std::int8_t verifying[64];
+  alignas(64) std::int8_t data_part[64];
+};
+constexpr LineWeights mod21_line_weights() {
+  LineWeights weights{};
+  for (std::size_t lane = 0; lane < 64; ++lane) {
+    const std::size_t j = lane % 16;
+    // The character next to the check character, or the last of a data part, weighs the
+    // scheme's first weight; the weights rise leftwards from it.
+    if (j < 15) weights.verifying[lane] = static_cast<std::int8_t>(mod21_scheme.weights[14 - j]);
+    if (j > 0) weights.data_part[lane] = static_cast<std::int8_t>(mod21_scheme.weights[15 - j]);
+  }
+  return weights;
+}
+inline constexpr LineWeights mod21_weights_by_lane = mod21_line_weights();
+
+// The check character of each remainder, remainder 0 first.
+struct CheckLanes {
+  alignas(32) char bytes[32];
+};
+constexpr CheckLanes check_lanes_of(const WeightedModulus& scheme) {
+  CheckLanes lanes{};
+  for (std::size_t remainder = 0; remainder < scheme.modulus; ++remainder)
+    lanes.bytes[remainder] = scheme.check_characters[remainder];
+  return lanes;
+}
+inline constexpr CheckLanes mod10_check_lanes = check_lanes_of(mod10_standard_scheme);
+inline constexpr CheckLanes mod21_check_lanes = check_lanes_of(mod21_scheme);
+
+// A remainder by the modulus as (sum * multiplier) >> shift, exact for every sum a data
+// part can have, which is held here when compiling.
+struct Remainder {
+  std::uint32_t multiplier;
+  unsigned shift;
+};
+constexpr Remainder remainder_of(const WeightedModulus& scheme, unsigned shift) {
+  return {static_cast<std::uint32_t>(((std::uint64_t{1} << shift) + scheme.modulus - 1) / scheme.modulus), shift};
+}
+constexpr bool remainder_exact(const WeightedModulus& scheme, Remainder by) {
+  const std::uint64_t largest = largest_sum(scheme);
+  for (std::uint64_t sum = 0; sum <= largest; ++sum)
+    if ((sum * by.multiplier) >> by.shift != sum / scheme.modulus || sum * by.multiplier >= (std::uint64_t{1} << 32))
+      return false;
+  return true;
+}
+inline constexpr Remainder mod10_remainder = remainder_of(mod10_standard_scheme, 16);
+inline constexpr Remainder mod21_remainder = remainder_of(mod21_scheme, 17);
+static_assert(remainder_exact(mod10_standard_scheme, mod10_remainder) &&
+              remainder_exact(mod10_reverse_scheme, mod10_remainder) && remainder_exact(mod21_scheme, mod21_remainder));
+// A line's sum, and a quarter of it, fits a signed 16-bit word when four registers' sums
+// are packed together.
+static_assert(largest_sum(mod21_scheme) < 32768 && largest_sum(mod10_standard_scheme) < 32768);
+
+// Register g of a group holds lines g, g + 4, g + 8 and g + 12, one to each 128-bit lane:
+// the sums then come out of the reduction in line order. For each register, the place
+// of each of its lanes' lines among the group's sixteen, in every byte of the lane.
+struct LaneLines {
+  alignas(64) std::uint8_t bytes[4][64];
+};
+constexpr LaneLines lane_lines() {
+  LaneLines lines{};
+  for (std::size_t g = 0; g < 4; ++g)
+    for (std::size_t lane = 0; lane < 64; ++lane) lines.bytes[g][lane] = static_cast<std::uint8_t>(4 * (lane / 16) + g);
+  return lines;
+}
+inline constexpr LaneLines lines_of_lanes = lane_lines();
+
+// The last byte of each line of two registers a and b (the typed check character), line
+// 4k + g from lane k of a for even g and of b for odd g.
+struct LastBytes {
+  alignas(64) std::uint8_t bytes[64];
+};
+constexpr LastBytes last_bytes() {
+  LastBytes last{};
+  for (std::size_t line = 0; line < 16; ++line)
+    last.bytes[line] = static_cast<std::uint8_t>((line % 2 == 0 ? 0 : 64) + 16 * (line / 4) + 15);
+  return last;
+}
+inline constexpr LastBytes last_bytes_of_lines = last_bytes();
+
+// 0 to 15 in each 128-bit lane.
+struct LaneIndex {
+  alignas(64) std::uint8_t bytes[64];
+};
+constexpr LaneIndex lane_index() {
+  LaneIndex index{};
+  for (std::size_t lane = 0; lane < 64; ++lane) index.bytes[lane] = static_cast<std::uint8_t>(lane % 16);
+  return index;
+}
+inline constexpr LaneIndex index_in_lane = lane_index();
+
+// 0 to 63.
+constexpr LaneIndex byte_index() {
+  LaneIndex index{};
+  for (std::size_t lane = 0; lane < 64; ++lane) index.bytes[lane] = static_cast<std::uint8_t>(lane);
+  return index;
+}
+inline constexpr LaneIndex index_in_block = byte_index();
+
+KEYLINE_VBMI_FUNCTION __m512i load64(const void* from) { return _mm512_load_si512(from); }
+
+// The newlines among 64 bytes at text + base whose bits are set, their offsets into
+// ends[0..count); eight places are written whatever the count, which is given.
+KEYLINE_VBMI_FUNCTION std::size_t put_newlines(std::uint64_t bits, std::size_t base, std::size_t* ends) {
+  const auto count = static_cast<std::size_t>(_mm_popcnt_u64(bits));
+  const __m512i offsets = _mm512_maskz_compress_epi8(bits, load64(index_in_block.bytes));
+  const __m512i from = _mm512_set1_epi64(static_cast<long long>(base));
+  _mm512_storeu_si512(ends, _mm512_add_epi64(_mm512_cvtepu8_epi64(_mm512_castsi512_si128(offsets)), from));
+  if (count > 8) {
+    // Short lines: more than eight in 64 bytes.
+    alignas(64) std::uint8_t all[64];
+    _mm512_store_si512(all, offsets);
+    for (std::size_t i = 8; i < count; i += 8) {
+      const __m128i eight = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(all + i));
+      _mm512_storeu_si512(ends + i, _mm512_add_epi64(_mm512_cvtepu8_epi64(eight), from));
+    }
+  }
+  return count;
+}
+
+// Finds newlines from `base` on, 64 bytes at a time, until at least `wanted` are found or
+// the text ends; their offsets into ends[0..], and their count. `base` is left past the
+// bytes looked at. The text is read no further than its end.
+KEYLINE_VBMI_FUNCTION std::size_t find_newlines(const char* text, std::size_t size, std::size_t& base,
+                                                std::size_t* ends, std::size_t wanted) {
+  const __m512i newline = _mm512_set1_epi8('\n');
+  std::size_t found = 0;
+  while (found < wanted && base < size) {
+    const __m512i bytes = size - base >= 64
+                              ? _mm512_loadu_si512(text + base)
+                              : _mm512_maskz_loadu_epi8(_bzhi_u64(~std::uint64_t{0}, static_cast<unsigned>(size - base)),
+                                                        text + base);
+    found += put_newlines(_mm512_cmpeq_epi8_mask(bytes, newline), base, ends + found);
+    base += 64;
+  }
+  return found;
+}
+
+// One line through verify or check_character, as the fast form would give it. False for
+// the all-pass count when it does not pass.
+template <Scheme scheme, Task task>
+KEYLINE_VBMI_FUNCTION bool one_line(std::string_view line, Outcome* outcomes, char* checks, std::size_t at) {
+  if constexpr (task == Task::data_parts) {
+    checks[at] = check_character(scheme, line).value_or('\0');
+  } else if constexpr (task == Task::all_pass) {
+    return line.size() <= keyline_width && verify(scheme, line).outcome == Outcome::passed;
+  } else {
+    const Verification verification = verify(scheme, line);
+    outcomes[at] = verification.outcome;
+    if constexpr (task == Task::verify_with_checks) checks[at] = verification.check_character.value_or('\0');
+  }
+  return true;
+}
+
+// The four 16-byte lines of register g, each the 16 bytes that end with the line's last
+// byte (ends[k] - 1): lines g, g + 4, g + 8, g + 12. Each of them ends 16 bytes or more
+// into the text.
+KEYLINE_VBMI_FUNCTION __m512i lines_of_register(const char* text, const std::size_t* ends, std::size_t g) {
+  const auto line = [&](std::size_t k) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + ends[g + 4 * k] - 16));
+  };
+  const __m256i low = _mm256_inserti128_si256(_mm256_castsi128_si256(line(0)), line(1), 1);
+  const __m256i high = _mm256_inserti128_si256(_mm256_castsi128_si256(line(2)), line(3), 1);
+  return _mm512_inserti64x4(_mm512_castsi256_si512(low), high, 1);
+}
+
+// Which lanes of register g belong to lines that are there (bit 4k + g of `live` for lane
+// k): all of them but in a chunk's last group.
+KEYLINE_VBMI_FUNCTION std::uint64_t live_lanes(unsigned live, std::size_t g) {
+  if (live == 0xFFFF) return ~std::uint64_t{0};
+  std::uint64_t lanes = 0;
+  for (std::size_t k = 0; k < 4; ++k)
+    if ((live >> (4 * k + g) & 1) != 0) lanes |= std::uint64_t{0xFFFF} << (16 * k);
+  return lanes;
+}
+
+// One register's four sums, each as four dwords of its lane, and the lanes of the line
+// that are no keyline character where a character of the data part stands.
+struct RegisterSums {
+  __m512i sums;
+  std::uint64_t stray;
+};
+
+template <Scheme scheme, Task task>
+KEYLINE_VBMI_FUNCTION RegisterSums register_sums(__m512i bytes, __m512i lengths, std::uint64_t live) {
+  const __m512i shifted = _mm512_add_epi8(load64(index_in_lane.bytes), lengths);
+  // Lane j belongs to a line of length L when j + L >= 16; verifying, lane 15 is the
+  // check character, outside the data part.
+  std::uint64_t data = _mm512_cmpge_epu8_mask(shifted, _mm512_set1_epi8(16)) & live;
+  if constexpr (!takes_data_parts(task)) data &= ~std::uint64_t{0x8000800080008000};
+  const ValueLanes& table = scheme == Scheme::mod21 ? mod21_value_lanes : mod10_value_lanes;
+  const __m512i values = _mm512_permutex2var_epi8(load64(table.bytes), bytes, load64(table.bytes + 64));
+  const std::uint64_t stray = data & _mm512_movepi8_mask(_mm512_or_si512(values, bytes));
+  const __m512i kept = _mm512_maskz_mov_epi8(data, values);
+  if constexpr (scheme == Scheme::mod21) {
+    const LineWeights& weights = mod21_weights_by_lane;
+    const __m512i weight = load64(takes_data_parts(task) ? weights.data_part : weights.verifying);
+    const __m512i pairs = _mm512_maddubs_epi16(kept, weight);
+    return {_mm512_madd_epi16(pairs, _mm512_set1_epi16(1)), stray};
+  } else {
+    const __m512i one = _mm512_shuffle_epi8(_mm512_broadcast_i32x4(_mm_load_si128(
+                                                reinterpret_cast<const __m128i*>(mod10_lanes.at_weight_one))),
+                                            kept);
+    const __m512i two = _mm512_shuffle_epi8(_mm512_broadcast_i32x4(_mm_load_si128(
+                                                reinterpret_cast<const __m128i*>(mod10_lanes.at_weight_two))),
+                                            kept);
+    // Weight 2: from the left, where j + L is even; from the right, every other lane from
+    // the one next to the check character, or from a data part's last.
+    std::uint64_t weight_two = 0;
+    if constexpr (scheme == Scheme::mod10_standard)
+      weight_two = _mm512_testn_epi8_mask(shifted, _mm512_set1_epi8(1));
+    else
+      weight_two = takes_data_parts(task) ? 0xAAAAAAAAAAAAAAAA : 0x5555555555555555;
+    const __m512i added = _mm512_maskz_mov_epi8(data, _mm512_mask_blend_epi8(weight_two, one, two));
+    // Two sums of eight bytes a lane: four dwords, two of them zero.
+    return {_mm512_sad_epu8(added, _mm512_setzero_si512()), stray};
+  }
+}
+
+// Sixteen lines, ends[0..16) (ends[-1] the end before the first), each ending 16 bytes or
+// more into the text; lines past the bits of `live` are not there and are left as they
+// are. False for the all-pass count as soon as a line does not pass.
+template <Scheme scheme, Task task>
+KEYLINE_VBMI_FUNCTION bool group_of_lines(const char* text, const std::size_t* ends, unsigned live, Outcome* outcomes,
+                                          char* checks, std::size_t at) {
+  // The lengths, eight at a time from the ends and those before them, and whether each
+  // is one the fast form takes: 1 to 16 bytes verifying, 0 to 15 for a data part.
+  const __m512i ones = _mm512_set1_epi64(1);
+  const __m512i low = _mm512_sub_epi64(_mm512_sub_epi64(_mm512_loadu_si512(ends), _mm512_loadu_si512(ends - 1)), ones);
+  const __m512i high =
+      _mm512_sub_epi64(_mm512_sub_epi64(_mm512_loadu_si512(ends + 8), _mm512_loadu_si512(ends + 7)), ones);
+  unsigned long_lines = 0;
+  if constexpr (takes_data_parts(task)) {
+    const __m512i most = _mm512_set1_epi64(static_cast<long long>(data_part_width));
+    long_lines = unsigned{_mm512_cmpgt_epu64_mask(low, most)} | unsigned{_mm512_cmpgt_epu64_mask(high, most)} << 8;
+  } else {
+    const __m512i most = _mm512_set1_epi64(static_cast<long long>(keyline_width - 1));
+    long_lines = unsigned{_mm512_cmpgt_epu64_mask(_mm512_sub_epi64(low, ones), most)} |
+                 unsigned{_mm512_cmpgt_epu64_mask(_mm512_sub_epi64(high, ones), most)} << 8;
+  }
+  const __m512i lengths = _mm512_castsi128_si512(
+      _mm_unpacklo_epi64(_mm512_cvtepi64_epi8(low), _mm512_cvtepi64_epi8(high)));
+
+  __m512i registers[4];
+  RegisterSums sums[4];
+  std::uint64_t stray = 0;
+#pragma GCC unroll 4
+  for (std::size_t g = 0; g < 4; ++g) {
+    registers[g] = lines_of_register(text, ends, g);
+    const __m512i line_lengths = _mm512_permutexvar_epi8(load64(lines_of_lanes.bytes[g]), lengths);
+    sums[g] = register_sums<scheme, task>(registers[g], line_lengths, live_lanes(live, g));
+    stray |= sums[g].stray;
+  }
+  // Four dwords a lane, four registers: packed and added pairwise twice, lane k of the
+  // result holds the sums of lines 4k to 4k + 3.
+  const __m512i word_ones = _mm512_set1_epi16(1);
+  const __m512i first = _mm512_madd_epi16(_mm512_packs_epi32(sums[0].sums, sums[1].sums), word_ones);
+  const __m512i second = _mm512_madd_epi16(_mm512_packs_epi32(sums[2].sums, sums[3].sums), word_ones);
+  const __m512i line_sums = _mm512_madd_epi16(_mm512_packs_epi32(first, second), word_ones);
+
+  const Remainder by = scheme == Scheme::mod21 ? mod21_remainder : mod10_remainder;
+  const std::uint32_t modulus = scheme == Scheme::mod21 ? 21 : 10;
+  const __m512i quotients = _mm512_srli_epi32(
+      _mm512_mullo_epi32(line_sums, _mm512_set1_epi32(static_cast<int>(by.multiplier))), by.shift);
+  const __m512i remainders =
+      _mm512_sub_epi32(line_sums, _mm512_mullo_epi32(quotients, _mm512_set1_epi32(static_cast<int>(modulus))));
+  const CheckLanes& check_table = scheme == Scheme::mod21 ? mod21_check_lanes : mod10_check_lanes;
+  const __m128i computed = _mm256_castsi256_si128(_mm256_permutexvar_epi8(
+      _mm256_castsi128_si256(_mm512_cvtepi32_epi8(remainders)),
+      _mm256_load_si256(reinterpret_cast<const __m256i*>(check_table.bytes))));
+
+  const auto live_mask = static_cast<__mmask16>(live);
+  if constexpr (takes_data_parts(task)) {
+    if (((long_lines & live) | stray) == 0) {
+      _mm_mask_storeu_epi8(checks + at, live_mask, computed);
+      return true;
+    }
+  } else {
+    const __m512i last = load64(last_bytes_of_lines.bytes);
+    const __m128i typed = _mm_mask_blend_epi8(
+        0xCCCC, _mm512_castsi512_si128(_mm512_permutex2var_epi8(registers[0], last, registers[1])),
+        _mm512_castsi512_si128(_mm512_permutex2var_epi8(registers[2], last, registers[3])));
+    const unsigned spaced = _mm_cmpeq_epi8_mask(typed, _mm_set1_epi8(' '));
+    if ((((long_lines | spaced) & live) | stray) == 0) {
+      const __mmask16 passed = _mm_cmpeq_epi8_mask(typed, computed);
+      if constexpr (task == Task::all_pass) return (passed & live) == live;
+      _mm_mask_storeu_epi8(outcomes + at, live_mask,
+                           _mm_mask_blend_epi8(passed, _mm_set1_epi8(static_cast<char>(Outcome::invalid_check_digit)),
+                                               _mm_set1_epi8(static_cast<char>(Outcome::passed))));
+      if constexpr (task == Task::verify_with_checks) _mm_mask_storeu_epi8(checks + at, live_mask, computed);
+      return true;
+    }
+  }
+  // A line the fast form does not take: the group line by line.
+  for (std::size_t k = 0; k < group && (live >> k & 1) != 0; ++k) {
+    const std::size_t start = (ends - 1)[k] + 1;
+    if (!one_line<scheme, task>({text + start, ends[k] - start}, outcomes, checks, at + k)) return false;
+  }
+  return true;
+}
+
+// The lines that end at ends[0..count), ends[-1] the end before the first, numbered from
+// `at`: sixteen at a time, but those that end less than 16 bytes into the text. The
+// places of ends[] up to a multiple of sixteen past the count are written over. False for
+// the all-pass count as soon as a line does not pass.
+template <Scheme scheme, Task task>
+KEYLINE_VBMI_FUNCTION bool take_lines(const char* text, std::size_t* ends, std::size_t count, Outcome* outcomes,
+                                      char* checks, std::size_t at) {
+  std::size_t i = 0;
+  for (; i < count && ends[i] < 16; ++i) {
+    const std::size_t start = (ends - 1)[i] + 1;
+    if (!one_line<scheme, task>({text + start, ends[i] - start}, outcomes, checks, at + i)) return false;
+  }
+  if (i == count) return true;
+  // The last group's missing lines repeat the last line's end, so that they are read
+  // where it is.
+  for (std::size_t k = count; k % group != i % group; ++k) ends[k] = ends[count - 1];
+  for (; i < count; i += group) {
+    const unsigned live = count - i >= group ? 0xFFFF : (1U << (count - i)) - 1;
+    if (!group_of_lines<scheme, task>(text, ends + i, live, outcomes, checks, at + i)) return false;
+  }
+  return true;
+}
+
+// The newline-separated lines of the text through the task, in order, until `capacity`
+// lines or the end of the text, each line's end to line_ends unless it is null; as
+// verify_lines answers. Empty when the all-pass count found a line that does not pass.
+template <Scheme scheme, Task task>
+KEYLINE_VBMI_FUNCTION std::optional<LinesVerified> through_lines(std::string_view text, Outcome* outcomes, char* checks,
+                                                                 std::size_t* line_ends, std::size_t capacity) {
+  // One place before the ends for the end before the first line, and room past them for
+  // what a 64-byte block and a last group write.
+  alignas(64) std::size_t places[8 + chunk + 64 + 8 + group];
+  std::size_t* const ends = places + 8;
+  const char* const data = text.data();
+  const std::size_t size = text.size();
+  std::size_t lines = 0;
+  std::size_t start = 0;
+  std::size_t base = 0;
+  while (lines < capacity) {
+    const std::size_t found = find_newlines(data, size, base, ends, capacity - lines < chunk ? capacity - lines : chunk);
+    if (found == 0) break;
+    const std::size_t taken = found < capacity - lines ? found : capacity - lines;
+    ends[-1] = start - 1;  // wraps for the first line of the text, whose start is then 0
+    const std::size_t last_end = ends[taken - 1];
+    if (line_ends != nullptr) std::memcpy(line_ends + lines, ends, taken * sizeof ends[0]);
+    if (!take_lines<scheme, task>(data, ends, taken, outcomes, checks, lines)) return std::nullopt;
+    lines += taken;
+    start = last_end + 1;
+    if (taken < found) return LinesVerified{lines, start};
+  }
+  if (lines < capacity && start < size) {
+    if (!one_line<scheme, task>(text.substr(start), outcomes, checks, lines)) return std::nullopt;
+    if (line_ends != nullptr) line_ends[lines] = size;
+    ++lines;
+    start = size;
+  }
+  return LinesVerified{lines, start};
+}
+
+template <Scheme scheme>
+KEYLINE_VBMI_FUNCTION LinesVerified verify_lines_of(std::string_view text, Outcome* outcomes, char* checks,
+                                                    std::size_t* line_ends, std::size_t capacity) {
+  // Neither task stops a call, so there is always an answer.
+  if (checks != nullptr)
+    return *through_lines<scheme, Task::verify_with_checks>(text, outcomes, checks, line_ends, capacity);
+  return *through_lines<scheme, Task::verify>(text, outcomes, nullptr, line_ends, capacity);
+}
+
+KEYLINE_VBMI_ENTRY LinesVerified verify_lines_here(Scheme scheme, std::string_view text, Outcome* outcomes,
+                                                   char* check_characters, std::size_t* line_ends,
+                                                   std::size_t capacity) noexcept {
+  switch (scheme) {
+    case Scheme::mod10_standard:
+      return verify_lines_of<Scheme::mod10_standard>(text, outcomes, check_characters, line_ends, capacity);
+    case Scheme::mod10_reverse:
+      return verify_lines_of<Scheme::mod10_reverse>(text, outcomes, check_characters, line_ends, capacity);
+    case Scheme::mod21: break;
+  }
+  return verify_lines_of<Scheme::mod21>(text, outcomes, check_characters, line_ends, capacity);
+}
+
+KEYLINE_VBMI_ENTRY LinesVerified check_characters_of_lines_here(Scheme scheme, std::string_view text,
+                                                                char* check_characters, std::size_t* line_ends,
+                                                                std::size_t capacity) noexcept {
+  switch (scheme) {
+    case Scheme::mod10_standard:
+      return *through_lines<Scheme::mod10_standard, Task::data_parts>(text, nullptr, check_characters, line_ends,
+                                                                      capacity);
+    case Scheme::mod10_reverse:
+      return *through_lines<Scheme::mod10_reverse, Task::data_parts>(text, nullptr, check_characters, line_ends,
+                                                                     capacity);
+    case Scheme::mod21: break;
+  }
+  return *through_lines<Scheme::mod21, Task::data_parts>(text, nullptr, check_characters, line_ends, capacity);
+}
+
+template <Scheme scheme>
+KEYLINE_VBMI_FUNCTION std::optional<std::size_t> count_if_all_pass(std::string_view text) {
+  // A text has at most one line more than it has bytes.
+  const std::optional<LinesVerified> lines =
+      through_lines<scheme, Task::all_pass>(text, nullptr, nullptr, nullptr, text.size() + 1);
+  if (!lines) return std::nullopt;
+  return lines->lines;
+}
+
+KEYLINE_VBMI_ENTRY std::optional<std::size_t> count_lines_if_all_pass_here(Scheme scheme,
+                                                                           std::string_view text) noexcept {
+  switch (scheme) {
+    case Scheme::mod10_standard: return count_if_all_pass<Scheme::mod10_standard>(text);
+    case Scheme::mod10_reverse: return count_if_all_pass<Scheme::mod10_reverse>(text);
+    case Scheme::mod21: break;
+  }
+  return count_if_all_pass<Scheme::mod21>(text);
+}
+
+// Keylines one by one, and the line count, are the AVX-512 path's: neither goes through
+// lines at a time. Called through its table when called, not copied from it, as the
+// tables of two files are made in no known order.
+void verify_keylines_here(Scheme scheme, const std::string_view* keylines, std::size_t count,
+                          Outcome* outcomes) noexcept {
+  avx512::functions.verify_keylines(scheme, keylines, count, outcomes);
+}
+
+std::size_t count_lines_here(std::string_view text) noexcept { return avx512::functions.count_lines(text); }
+
+}  // namespace
+
+// The instruction sets the path is compiled for, as the processor and the system report
+// them.
+bool supported() noexcept {
+  return __builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("avx512bw") != 0 &&
+         __builtin_cpu_supports("avx512vl") != 0 && __builtin_cpu_supports("avx512vbmi") != 0 &&
+         __builtin_cpu_supports("avx512vbmi2") != 0 && __builtin_cpu_supports("avx2") != 0 &&
+         __builtin_cpu_supports("bmi") != 0 && __builtin_cpu_supports("bmi2") != 0 &&
+         __builtin_cpu_supports("popcnt") != 0 && avx512::supported();
+}
+
+const PathFunctions functions = {verify_lines_here, verify_keylines_here, check_characters_of_lines_here,
+                                 count_lines_here, count_lines_if_all_pass_here};
+
+}  // namespace keyline::batch::avx512_vbmi
+
+#endif
