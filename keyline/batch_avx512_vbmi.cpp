@@ -70,6 +70,20 @@ constexpr ValueLanes value_lanes_of(const WeightedModulus& scheme) {
 inline constexpr ValueLanes mod10_value_lanes = value_lanes_of(mod10_standard_scheme);
 inline constexpr ValueLanes mod21_value_lanes = value_lanes_of(mod21_scheme);
 
+// What a MOD 10 value 0..15 adds at weight 1 (entries 0 to 15) and at weight 2 (16 to 31).
+struct Contributions {
+  alignas(64) std::uint8_t bytes[64];
+};
+constexpr Contributions mod10_contributions_of() {
+  Contributions table{};
+  for (std::size_t value = 0; value < 16; ++value) {
+    table.bytes[value] = mod10_lanes.at_weight_one[value];
+    table.bytes[16 + value] = mod10_lanes.at_weight_two[value];
+  }
+  return table;
+}
+inline constexpr Contributions mod10_contributions = mod10_contributions_of();
+
 // Per lane j of a 16-byte line (the line's last byte in lane 15): MOD 21's weight, when
 // verifying (the check character in lane 15, the data part before it) and for a data part
 // (its last character in lane 15). Lanes outside the data part are cleared apart.
@@ -243,11 +257,9 @@ KEYLINE_VBMI_FUNCTION __m512i lines_of_register(const char* text, const std::siz
 // Which lanes of register g belong to lines that are there (bit 4k + g of `live` for lane
 // k): all of them but in a chunk's last group.
 KEYLINE_VBMI_FUNCTION std::uint64_t live_lanes(unsigned live, std::size_t g) {
-  if (live == 0xFFFF) return ~std::uint64_t{0};
-  std::uint64_t lanes = 0;
-  for (std::size_t k = 0; k < 4; ++k)
-    if ((live >> (4 * k + g) & 1) != 0) lanes |= std::uint64_t{0xFFFF} << (16 * k);
-  return lanes;
+  // The register's four bits, each spread over its lane's sixteen.
+  const std::uint64_t lanes = _pdep_u64(_pext_u32(live, 0x1111U << g), 0x0001000100010001);
+  return lanes * 0xFFFF;
 }
 
 // One register's four sums, each as four dwords of its lane, and the lanes of the line
@@ -266,20 +278,14 @@ KEYLINE_VBMI_FUNCTION RegisterSums register_sums(__m512i bytes, __m512i lengths,
   if constexpr (!takes_data_parts(task)) data &= ~std::uint64_t{0x8000800080008000};
   const ValueLanes& table = scheme == Scheme::mod21 ? mod21_value_lanes : mod10_value_lanes;
   const __m512i values = _mm512_permutex2var_epi8(load64(table.bytes), bytes, load64(table.bytes + 64));
-  const std::uint64_t stray = data & _mm512_movepi8_mask(_mm512_or_si512(values, bytes));
-  const __m512i kept = _mm512_maskz_mov_epi8(data, values);
+  const std::uint64_t stray = _mm512_mask_test_epi8_mask(data, _mm512_or_si512(values, bytes), _mm512_set1_epi8(-128));
   if constexpr (scheme == Scheme::mod21) {
+    const __m512i kept = _mm512_maskz_mov_epi8(data, values);
     const LineWeights& weights = mod21_weights_by_lane;
     const __m512i weight = load64(takes_data_parts(task) ? weights.data_part : weights.verifying);
     const __m512i pairs = _mm512_maddubs_epi16(kept, weight);
     return {_mm512_madd_epi16(pairs, _mm512_set1_epi16(1)), stray};
   } else {
-    const __m512i one = _mm512_shuffle_epi8(_mm512_broadcast_i32x4(_mm_load_si128(
-                                                reinterpret_cast<const __m128i*>(mod10_lanes.at_weight_one))),
-                                            kept);
-    const __m512i two = _mm512_shuffle_epi8(_mm512_broadcast_i32x4(_mm_load_si128(
-                                                reinterpret_cast<const __m128i*>(mod10_lanes.at_weight_two))),
-                                            kept);
     // Weight 2: from the left, where j + L is even; from the right, every other lane from
     // the one next to the check character, or from a data part's last.
     std::uint64_t weight_two = 0;
@@ -287,18 +293,31 @@ KEYLINE_VBMI_FUNCTION RegisterSums register_sums(__m512i bytes, __m512i lengths,
       weight_two = _mm512_testn_epi8_mask(shifted, _mm512_set1_epi8(1));
     else
       weight_two = takes_data_parts(task) ? 0xAAAAAAAAAAAAAAAA : 0x5555555555555555;
-    const __m512i added = _mm512_maskz_mov_epi8(data, _mm512_mask_blend_epi8(weight_two, one, two));
+    // What each value adds at its weight: entry v at weight 1, entry 16 + v at weight 2.
+    const __m512i entry = _mm512_mask_add_epi8(values, weight_two, values, _mm512_set1_epi8(16));
+    const __m512i added = _mm512_maskz_permutexvar_epi8(data, entry, load64(mod10_contributions.bytes));
     // Two sums of eight bytes a lane: four dwords, two of them zero.
     return {_mm512_sad_epu8(added, _mm512_setzero_si512()), stray};
   }
 }
 
+// Sixteen answers, or those of the lines that are there.
+template <bool whole>
+KEYLINE_VBMI_FUNCTION void store_answers(void* to, __mmask16 lines, __m128i answers) {
+  if constexpr (whole)
+    _mm_storeu_si128(static_cast<__m128i*>(to), answers);
+  else
+    _mm_mask_storeu_epi8(to, lines, answers);
+}
+
 // Sixteen lines, ends[0..16) (ends[-1] the end before the first), each ending 16 bytes or
 // more into the text; lines past the bits of `live` are not there and are left as they
 // are. False for the all-pass count as soon as a line does not pass.
-template <Scheme scheme, Task task>
-KEYLINE_VBMI_FUNCTION bool group_of_lines(const char* text, const std::size_t* ends, unsigned live, Outcome* outcomes,
-                                          char* checks, std::size_t at) {
+template <Scheme scheme, Task task, bool whole>
+KEYLINE_VBMI_FUNCTION bool group_of_lines(const char* text, const std::size_t* ends, unsigned given_live,
+                                          Outcome* outcomes, char* checks, std::size_t at) {
+  // A whole group, as all but a chunk's last are, is compiled with its lines all there.
+  const unsigned live = whole ? 0xFFFF : given_live;
   // The lengths, eight at a time from the ends and those before them, and whether each
   // is one the fast form takes: 1 to 16 bytes verifying, 0 to 15 for a data part.
   const __m512i ones = _mm512_set1_epi64(1);
@@ -324,7 +343,7 @@ KEYLINE_VBMI_FUNCTION bool group_of_lines(const char* text, const std::size_t* e
   for (std::size_t g = 0; g < 4; ++g) {
     registers[g] = lines_of_register(text, ends, g);
     const __m512i line_lengths = _mm512_permutexvar_epi8(load64(lines_of_lanes.bytes[g]), lengths);
-    sums[g] = register_sums<scheme, task>(registers[g], line_lengths, live_lanes(live, g));
+    sums[g] = register_sums<scheme, task>(registers[g], line_lengths, whole ? ~std::uint64_t{0} : live_lanes(live, g));
     stray |= sums[g].stray;
   }
   // Four dwords a lane, four registers: packed and added pairwise twice, lane k of the
@@ -346,9 +365,10 @@ KEYLINE_VBMI_FUNCTION bool group_of_lines(const char* text, const std::size_t* e
       _mm256_load_si256(reinterpret_cast<const __m256i*>(check_table.bytes))));
 
   const auto live_mask = static_cast<__mmask16>(live);
+  const auto store = store_answers<whole>;
   if constexpr (takes_data_parts(task)) {
     if (((long_lines & live) | stray) == 0) {
-      _mm_mask_storeu_epi8(checks + at, live_mask, computed);
+      store(checks + at, live_mask, computed);
       return true;
     }
   } else {
@@ -360,10 +380,10 @@ KEYLINE_VBMI_FUNCTION bool group_of_lines(const char* text, const std::size_t* e
     if ((((long_lines | spaced) & live) | stray) == 0) {
       const __mmask16 passed = _mm_cmpeq_epi8_mask(typed, computed);
       if constexpr (task == Task::all_pass) return (passed & live) == live;
-      _mm_mask_storeu_epi8(outcomes + at, live_mask,
-                           _mm_mask_blend_epi8(passed, _mm_set1_epi8(static_cast<char>(Outcome::invalid_check_digit)),
-                                               _mm_set1_epi8(static_cast<char>(Outcome::passed))));
-      if constexpr (task == Task::verify_with_checks) _mm_mask_storeu_epi8(checks + at, live_mask, computed);
+      store(outcomes + at, live_mask,
+            _mm_mask_blend_epi8(passed, _mm_set1_epi8(static_cast<char>(Outcome::invalid_check_digit)),
+                                _mm_set1_epi8(static_cast<char>(Outcome::passed))));
+      if constexpr (task == Task::verify_with_checks) store(checks + at, live_mask, computed);
       return true;
     }
   }
@@ -391,11 +411,10 @@ KEYLINE_VBMI_FUNCTION bool take_lines(const char* text, std::size_t* ends, std::
   // The last group's missing lines repeat the last line's end, so that they are read
   // where it is.
   for (std::size_t k = count; k % group != i % group; ++k) ends[k] = ends[count - 1];
-  for (; i < count; i += group) {
-    const unsigned live = count - i >= group ? 0xFFFF : (1U << (count - i)) - 1;
-    if (!group_of_lines<scheme, task>(text, ends + i, live, outcomes, checks, at + i)) return false;
-  }
-  return true;
+  for (; i + group <= count; i += group)
+    if (!group_of_lines<scheme, task, true>(text, ends + i, 0xFFFF, outcomes, checks, at + i)) return false;
+  if (i == count) return true;
+  return group_of_lines<scheme, task, false>(text, ends + i, (1U << (count - i)) - 1, outcomes, checks, at + i);
 }
 
 // The newline-separated lines of the text through the task, in order, until `capacity`
