@@ -39,7 +39,7 @@
 #include <string_view>
 
 #include "keyline/batch.h"
-#include "keyline/lane_tables.h"
+#include "keyline/group_lines.h"
 
 #define KEYLINE_VBMI_TARGET "avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,avx2,bmi,bmi2,popcnt"
 #define KEYLINE_VBMI_FUNCTION __attribute__((target(KEYLINE_VBMI_TARGET), always_inline)) inline
@@ -48,98 +48,7 @@
 namespace keyline::batch::avx512_vbmi {
 namespace {
 
-// What is done with the lines.
-enum class Task { verify, verify_with_checks, data_parts, all_pass };
-constexpr bool takes_data_parts(Task task) { return task == Task::data_parts; }
-
-// Lines found at a time before they are taken sixteen at a time.
-constexpr std::size_t chunk = 1024;
 constexpr std::size_t group = 16;
-
-// Each byte below 128: its value in the scheme where it is a keyline character, else
-// 0x80. A byte of 128 or more is told apart by its own high bit.
-struct ValueLanes {
-  alignas(64) std::uint8_t bytes[128];
-};
-constexpr ValueLanes value_lanes_of(const WeightedModulus& scheme) {
-  ValueLanes lanes{};
-  for (std::size_t byte = 0; byte < 128; ++byte)
-    lanes.bytes[byte] = is_keyline_character(static_cast<char>(byte)) ? scheme.value_of[byte] : 0x80;
-  return lanes;
-}
-inline constexpr ValueLanes mod10_value_lanes = value_lanes_of(mod10_standard_scheme);
-inline constexpr ValueLanes mod21_value_lanes = value_lanes_of(mod21_scheme);
-
-// What a MOD 10 value 0..15 adds at weight 1 (entries 0 to 15) and at weight 2 (16 to 31).
-struct Contributions {
-  alignas(64) std::uint8_t bytes[64];
-};
-constexpr Contributions mod10_contributions_of() {
-  Contributions table{};
-  for (std::size_t value = 0; value < 16; ++value) {
-    table.bytes[value] = mod10_lanes.at_weight_one[value];
-    table.bytes[16 + value] = mod10_lanes.at_weight_two[value];
-  }
-  return table;
-}
-inline constexpr Contributions mod10_contributions = mod10_contributions_of();
-
-// Per lane j of a 16-byte line (the line's last byte in lane 15): MOD 21's weight, when
-// verifying (the check character in lane 15, the data part before it) and for a data part
-// (its last character in lane 15). Lanes outside the data part are cleared apart.
-struct LineWeights {
-  alignas(64) std::int8_t verifying[64];
-  alignas(64) std::int8_t data_part[64];
-};
-constexpr LineWeights mod21_line_weights() {
-  LineWeights weights{};
-  for (std::size_t lane = 0; lane < 64; ++lane) {
-    const std::size_t j = lane % 16;
-    // The character next to the check character, or the last of a data part, weighs the
-    // scheme's first weight; the weights rise leftwards from it.
-    if (j < 15) weights.verifying[lane] = static_cast<std::int8_t>(mod21_scheme.weights[14 - j]);
-    if (j > 0) weights.data_part[lane] = static_cast<std::int8_t>(mod21_scheme.weights[15 - j]);
-  }
-  return weights;
-}
-inline constexpr LineWeights mod21_weights_by_lane = mod21_line_weights();
-
-// The check character of each remainder, remainder 0 first.
-struct CheckLanes {
-  alignas(32) char bytes[32];
-};
-constexpr CheckLanes check_lanes_of(const WeightedModulus& scheme) {
-  CheckLanes lanes{};
-  for (std::size_t remainder = 0; remainder < scheme.modulus; ++remainder)
-    lanes.bytes[remainder] = scheme.check_characters[remainder];
-  return lanes;
-}
-inline constexpr CheckLanes mod10_check_lanes = check_lanes_of(mod10_standard_scheme);
-inline constexpr CheckLanes mod21_check_lanes = check_lanes_of(mod21_scheme);
-
-// A remainder by the modulus as (sum * multiplier) >> shift, exact for every sum a data
-// part can have, which is held here when compiling.
-struct Remainder {
-  std::uint32_t multiplier;
-  unsigned shift;
-};
-constexpr Remainder remainder_of(const WeightedModulus& scheme, unsigned shift) {
-  return {static_cast<std::uint32_t>(((std::uint64_t{1} << shift) + scheme.modulus - 1) / scheme.modulus), shift};
-}
-constexpr bool remainder_exact(const WeightedModulus& scheme, Remainder by) {
-  const std::uint64_t largest = largest_sum(scheme);
-  for (std::uint64_t sum = 0; sum <= largest; ++sum)
-    if ((sum * by.multiplier) >> by.shift != sum / scheme.modulus || sum * by.multiplier >= (std::uint64_t{1} << 32))
-      return false;
-  return true;
-}
-inline constexpr Remainder mod10_remainder = remainder_of(mod10_standard_scheme, 16);
-inline constexpr Remainder mod21_remainder = remainder_of(mod21_scheme, 17);
-static_assert(remainder_exact(mod10_standard_scheme, mod10_remainder) &&
-              remainder_exact(mod10_reverse_scheme, mod10_remainder) && remainder_exact(mod21_scheme, mod21_remainder));
-// A line's sum, and a quarter of it, fits a signed 16-bit word when four registers' sums
-// are packed together.
-static_assert(largest_sum(mod21_scheme) < 32768 && largest_sum(mod10_standard_scheme) < 32768);
 
 // Register g of a group holds lines g, g + 4, g + 8 and g + 12, one to each 128-bit lane:
 // the sums then come out of the reduction in line order. For each register, the place
@@ -224,22 +133,6 @@ KEYLINE_VBMI_FUNCTION std::size_t find_newlines(const char* text, std::size_t si
     base += 64;
   }
   return found;
-}
-
-// One line through verify or check_character, as the fast form would give it. False for
-// the all-pass count when it does not pass.
-template <Scheme scheme, Task task>
-KEYLINE_VBMI_FUNCTION bool one_line(std::string_view line, Outcome* outcomes, char* checks, std::size_t at) {
-  if constexpr (task == Task::data_parts) {
-    checks[at] = check_character(scheme, line).value_or('\0');
-  } else if constexpr (task == Task::all_pass) {
-    return line.size() <= keyline_width && verify(scheme, line).outcome == Outcome::passed;
-  } else {
-    const Verification verification = verify(scheme, line);
-    outcomes[at] = verification.outcome;
-    if constexpr (task == Task::verify_with_checks) checks[at] = verification.check_character.value_or('\0');
-  }
-  return true;
 }
 
 // The four 16-byte lines of register g, each the 16 bytes that end with the line's last
@@ -395,120 +288,6 @@ KEYLINE_VBMI_FUNCTION bool group_of_lines(const char* text, const std::size_t* e
   return true;
 }
 
-// The lines that end at ends[0..count), ends[-1] the end before the first, numbered from
-// `at`: sixteen at a time, but those that end less than 16 bytes into the text. The
-// places of ends[] up to a multiple of sixteen past the count are written over. False for
-// the all-pass count as soon as a line does not pass.
-template <Scheme scheme, Task task>
-KEYLINE_VBMI_FUNCTION bool take_lines(const char* text, std::size_t* ends, std::size_t count, Outcome* outcomes,
-                                      char* checks, std::size_t at) {
-  std::size_t i = 0;
-  for (; i < count && ends[i] < 16; ++i) {
-    const std::size_t start = (ends - 1)[i] + 1;
-    if (!one_line<scheme, task>({text + start, ends[i] - start}, outcomes, checks, at + i)) return false;
-  }
-  if (i == count) return true;
-  // The last group's missing lines repeat the last line's end, so that they are read
-  // where it is.
-  for (std::size_t k = count; k % group != i % group; ++k) ends[k] = ends[count - 1];
-  for (; i + group <= count; i += group)
-    if (!group_of_lines<scheme, task, true>(text, ends + i, 0xFFFF, outcomes, checks, at + i)) return false;
-  if (i == count) return true;
-  return group_of_lines<scheme, task, false>(text, ends + i, (1U << (count - i)) - 1, outcomes, checks, at + i);
-}
-
-// The newline-separated lines of the text through the task, in order, until `capacity`
-// lines or the end of the text, each line's end to line_ends unless it is null; as
-// verify_lines answers. Empty when the all-pass count found a line that does not pass.
-template <Scheme scheme, Task task>
-KEYLINE_VBMI_FUNCTION std::optional<LinesVerified> through_lines(std::string_view text, Outcome* outcomes, char* checks,
-                                                                 std::size_t* line_ends, std::size_t capacity) {
-  // One place before the ends for the end before the first line, and room past them for
-  // what a 64-byte block and a last group write.
-  alignas(64) std::size_t places[8 + chunk + 64 + 8 + group];
-  std::size_t* const ends = places + 8;
-  const char* const data = text.data();
-  const std::size_t size = text.size();
-  std::size_t lines = 0;
-  std::size_t start = 0;
-  std::size_t base = 0;
-  while (lines < capacity) {
-    const std::size_t found = find_newlines(data, size, base, ends, capacity - lines < chunk ? capacity - lines : chunk);
-    if (found == 0) break;
-    const std::size_t taken = found < capacity - lines ? found : capacity - lines;
-    ends[-1] = start - 1;  // wraps for the first line of the text, whose start is then 0
-    const std::size_t last_end = ends[taken - 1];
-    if (line_ends != nullptr) std::memcpy(line_ends + lines, ends, taken * sizeof ends[0]);
-    if (!take_lines<scheme, task>(data, ends, taken, outcomes, checks, lines)) return std::nullopt;
-    lines += taken;
-    start = last_end + 1;
-    if (taken < found) return LinesVerified{lines, start};
-  }
-  if (lines < capacity && start < size) {
-    if (!one_line<scheme, task>(text.substr(start), outcomes, checks, lines)) return std::nullopt;
-    if (line_ends != nullptr) line_ends[lines] = size;
-    ++lines;
-    start = size;
-  }
-  return LinesVerified{lines, start};
-}
-
-template <Scheme scheme>
-KEYLINE_VBMI_FUNCTION LinesVerified verify_lines_of(std::string_view text, Outcome* outcomes, char* checks,
-                                                    std::size_t* line_ends, std::size_t capacity) {
-  // Neither task stops a call, so there is always an answer.
-  if (checks != nullptr)
-    return *through_lines<scheme, Task::verify_with_checks>(text, outcomes, checks, line_ends, capacity);
-  return *through_lines<scheme, Task::verify>(text, outcomes, nullptr, line_ends, capacity);
-}
-
-KEYLINE_VBMI_ENTRY LinesVerified verify_lines_here(Scheme scheme, std::string_view text, Outcome* outcomes,
-                                                   char* check_characters, std::size_t* line_ends,
-                                                   std::size_t capacity) noexcept {
-  switch (scheme) {
-    case Scheme::mod10_standard:
-      return verify_lines_of<Scheme::mod10_standard>(text, outcomes, check_characters, line_ends, capacity);
-    case Scheme::mod10_reverse:
-      return verify_lines_of<Scheme::mod10_reverse>(text, outcomes, check_characters, line_ends, capacity);
-    case Scheme::mod21: break;
-  }
-  return verify_lines_of<Scheme::mod21>(text, outcomes, check_characters, line_ends, capacity);
-}
-
-KEYLINE_VBMI_ENTRY LinesVerified check_characters_of_lines_here(Scheme scheme, std::string_view text,
-                                                                char* check_characters, std::size_t* line_ends,
-                                                                std::size_t capacity) noexcept {
-  switch (scheme) {
-    case Scheme::mod10_standard:
-      return *through_lines<Scheme::mod10_standard, Task::data_parts>(text, nullptr, check_characters, line_ends,
-                                                                      capacity);
-    case Scheme::mod10_reverse:
-      return *through_lines<Scheme::mod10_reverse, Task::data_parts>(text, nullptr, check_characters, line_ends,
-                                                                     capacity);
-    case Scheme::mod21: break;
-  }
-  return *through_lines<Scheme::mod21, Task::data_parts>(text, nullptr, check_characters, line_ends, capacity);
-}
-
-template <Scheme scheme>
-KEYLINE_VBMI_FUNCTION std::optional<std::size_t> count_if_all_pass(std::string_view text) {
-  // A text has at most one line more than it has bytes.
-  const std::optional<LinesVerified> lines =
-      through_lines<scheme, Task::all_pass>(text, nullptr, nullptr, nullptr, text.size() + 1);
-  if (!lines) return std::nullopt;
-  return lines->lines;
-}
-
-KEYLINE_VBMI_ENTRY std::optional<std::size_t> count_lines_if_all_pass_here(Scheme scheme,
-                                                                           std::string_view text) noexcept {
-  switch (scheme) {
-    case Scheme::mod10_standard: return count_if_all_pass<Scheme::mod10_standard>(text);
-    case Scheme::mod10_reverse: return count_if_all_pass<Scheme::mod10_reverse>(text);
-    case Scheme::mod21: break;
-  }
-  return count_if_all_pass<Scheme::mod21>(text);
-}
-
 // Keylines one by one, and the line count, are the AVX-512 path's: neither goes through
 // lines at a time. Called through its table when called, not copied from it, as the
 // tables of two files are made in no known order.
@@ -521,6 +300,12 @@ std::size_t count_lines_here(std::string_view text) noexcept { return avx512::fu
 
 }  // namespace
 
+#define GROUPS_FUNCTION KEYLINE_VBMI_FUNCTION
+#define GROUPS_ENTRY KEYLINE_VBMI_ENTRY
+#include "keyline/batch_groups.inc"
+#undef GROUPS_FUNCTION
+#undef GROUPS_ENTRY
+
 // The instruction sets the path is compiled for, as the processor and the system report
 // them.
 bool supported() noexcept {
@@ -530,9 +315,6 @@ bool supported() noexcept {
          __builtin_cpu_supports("bmi") != 0 && __builtin_cpu_supports("bmi2") != 0 &&
          __builtin_cpu_supports("popcnt") != 0 && avx512::supported();
 }
-
-const PathFunctions functions = {verify_lines_here, verify_keylines_here, check_characters_of_lines_here,
-                                 count_lines_here, count_lines_if_all_pass_here};
 
 }  // namespace keyline::batch::avx512_vbmi
 
