@@ -159,7 +159,7 @@ mode_names=() mode_args=() mode_inputs=() mode_status=() mode_one=() mode_all=()
 mode() {
   mode_names+=("$1") mode_args+=("$2") mode_inputs+=("$3") mode_status+=("$4") mode_one+=("$5") mode_all+=("$6")
 }
-mode "--quiet, all passing" "-q -s $scheme $q_passing" "$q_passing" 0 1.5 0.4
+mode "--quiet, all passing" "-q -s $scheme $q_passing" "$q_passing" 0 1.2 0.4
 text_mode=${#mode_names[@]}  # the one the fused loop writes too
 mode "half failing, text report" "-s $scheme $q_half" "$q_half" 1 4 1.0
 mode "half failing, -q" "-q -s $scheme $q_half" "$q_half" 1 3 0.8

@@ -100,10 +100,10 @@ KEYLINE_API bool is_valid(Scheme scheme, std::string_view keyline) noexcept;
 // Many keylines in one call, each verified as verify does (trailing spaces are not part
 // of a keyline; blank; too_long past keyline_width), with only the outcome kept. On x86-64
 // the work is done with the widest vector unit the processor has, chosen once at run time
-// (the environment variable KEYLINE_BATCH_PATH, "scalar", "sse4.2", "avx2" or "avx512",
-// names another where the processor can run it, for comparing them; any other value is
-// named once on standard error, and the widest is taken); the answers are those of verify
-// in every case. Nothing past the given text is ever read.
+// (the environment variable KEYLINE_BATCH_PATH, "scalar", "sse4.2", "avx2", "avx512" or
+// "avx512vbmi", names another where the processor can run it, for comparing them; any
+// other value is named once on standard error, and the widest is taken); the answers are
+// those of verify in every case. Nothing past the given text is ever read.
 
 // What verify_lines did: the lines it verified and the bytes they took, newlines included.
 struct LinesVerified {
@@ -133,7 +133,8 @@ KEYLINE_API LinesVerified verify_lines(Scheme scheme, std::string_view text, Out
 KEYLINE_API LinesVerified check_characters_of_lines(Scheme scheme, std::string_view text, char* check_characters,
                                                     std::size_t* line_ends, std::size_t capacity) noexcept;
 
-// The name of the path the batch entries take: "scalar", "sse4.2", "avx2" or "avx512".
+// The name of the path the batch entries take: "scalar", "sse4.2", "avx2", "avx512" or
+// "avx512vbmi".
 KEYLINE_API std::string_view batch_path_name() noexcept;
 
 // The number of newline-separated lines in `text`: its newlines, and one more for a last
