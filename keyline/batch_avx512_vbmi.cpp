@@ -50,51 +50,33 @@ namespace {
 
 constexpr std::size_t group = 16;
 
+// 64 bytes, byte i given by byte_at(i).
+struct Bytes64 {
+  alignas(64) std::uint8_t bytes[64];
+};
+template <class ByteAt>
+constexpr Bytes64 bytes_of(ByteAt byte_at) {
+  Bytes64 table{};
+  for (std::size_t i = 0; i < 64; ++i) table.bytes[i] = static_cast<std::uint8_t>(byte_at(i));
+  return table;
+}
+
 // Register g of a group holds lines g, g + 4, g + 8 and g + 12, one to each 128-bit lane:
 // the sums then come out of the reduction in line order. For each register, the place
 // of each of its lanes' lines among the group's sixteen, in every byte of the lane.
-struct LaneLines {
-  alignas(64) std::uint8_t bytes[4][64];
-};
-constexpr LaneLines lane_lines() {
-  LaneLines lines{};
-  for (std::size_t g = 0; g < 4; ++g)
-    for (std::size_t lane = 0; lane < 64; ++lane) lines.bytes[g][lane] = static_cast<std::uint8_t>(4 * (lane / 16) + g);
-  return lines;
+template <std::size_t g>
+constexpr Bytes64 lines_of_lanes_of() {
+  return bytes_of([](std::size_t i) { return 4 * (i / 16) + g; });
 }
-inline constexpr LaneLines lines_of_lanes = lane_lines();
-
+inline constexpr Bytes64 lines_of_lanes[4] = {lines_of_lanes_of<0>(), lines_of_lanes_of<1>(), lines_of_lanes_of<2>(),
+                                              lines_of_lanes_of<3>()};
 // The last byte of each line of two registers a and b (the typed check character), line
 // 4k + g from lane k of a for even g and of b for odd g.
-struct LastBytes {
-  alignas(64) std::uint8_t bytes[64];
-};
-constexpr LastBytes last_bytes() {
-  LastBytes last{};
-  for (std::size_t line = 0; line < 16; ++line)
-    last.bytes[line] = static_cast<std::uint8_t>((line % 2 == 0 ? 0 : 64) + 16 * (line / 4) + 15);
-  return last;
-}
-inline constexpr LastBytes last_bytes_of_lines = last_bytes();
-
-// 0 to 15 in each 128-bit lane.
-struct LaneIndex {
-  alignas(64) std::uint8_t bytes[64];
-};
-constexpr LaneIndex lane_index() {
-  LaneIndex index{};
-  for (std::size_t lane = 0; lane < 64; ++lane) index.bytes[lane] = static_cast<std::uint8_t>(lane % 16);
-  return index;
-}
-inline constexpr LaneIndex index_in_lane = lane_index();
-
-// 0 to 63.
-constexpr LaneIndex byte_index() {
-  LaneIndex index{};
-  for (std::size_t lane = 0; lane < 64; ++lane) index.bytes[lane] = static_cast<std::uint8_t>(lane);
-  return index;
-}
-inline constexpr LaneIndex index_in_block = byte_index();
+inline constexpr Bytes64 last_bytes_of_lines =
+    bytes_of([](std::size_t line) { return line < 16 ? (line % 2 == 0 ? 0 : 64) + 16 * (line / 4) + 15 : 0; });
+// 0 to 15 in each 128-bit lane, and 0 to 63.
+inline constexpr Bytes64 index_in_lane = bytes_of([](std::size_t i) { return i % 16; });
+inline constexpr Bytes64 index_in_block = bytes_of([](std::size_t i) { return i; });
 
 KEYLINE_VBMI_FUNCTION __m512i load64(const void* from) { return _mm512_load_si512(from); }
 
@@ -235,7 +217,7 @@ KEYLINE_VBMI_FUNCTION bool group_of_lines(const char* text, const std::size_t* e
 #pragma GCC unroll 4
   for (std::size_t g = 0; g < 4; ++g) {
     registers[g] = lines_of_register(text, ends, g);
-    const __m512i line_lengths = _mm512_permutexvar_epi8(load64(lines_of_lanes.bytes[g]), lengths);
+    const __m512i line_lengths = _mm512_permutexvar_epi8(load64(lines_of_lanes[g].bytes), lengths);
     sums[g] = register_sums<scheme, task>(registers[g], line_lengths, whole ? ~std::uint64_t{0} : live_lanes(live, g));
     stray |= sums[g].stray;
   }
