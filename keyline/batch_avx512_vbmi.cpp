@@ -107,10 +107,10 @@ KEYLINE_VBMI_FUNCTION std::size_t find_newlines(const char* text, std::size_t si
   const __m512i newline = _mm512_set1_epi8('\n');
   std::size_t found = 0;
   while (found < wanted && base < size) {
-    const __m512i bytes = size - base >= 64
-                              ? _mm512_loadu_si512(text + base)
-                              : _mm512_maskz_loadu_epi8(_bzhi_u64(~std::uint64_t{0}, static_cast<unsigned>(size - base)),
-                                                        text + base);
+    const __m512i bytes =
+        size - base >= 64
+            ? _mm512_loadu_si512(text + base)
+            : _mm512_maskz_loadu_epi8(_bzhi_u64(~std::uint64_t{0}, static_cast<unsigned>(size - base)), text + base);
     found += put_newlines(_mm512_cmpeq_epi8_mask(bytes, newline), base, ends + found);
     base += 64;
   }
@@ -208,8 +208,8 @@ KEYLINE_VBMI_FUNCTION bool group_of_lines(const char* text, const std::size_t* e
     long_lines = unsigned{_mm512_cmpgt_epu64_mask(_mm512_sub_epi64(low, ones), most)} |
                  unsigned{_mm512_cmpgt_epu64_mask(_mm512_sub_epi64(high, ones), most)} << 8;
   }
-  const __m512i lengths = _mm512_castsi128_si512(
-      _mm_unpacklo_epi64(_mm512_cvtepi64_epi8(low), _mm512_cvtepi64_epi8(high)));
+  const __m512i lengths =
+      _mm512_castsi128_si512(_mm_unpacklo_epi64(_mm512_cvtepi64_epi8(low), _mm512_cvtepi64_epi8(high)));
 
   __m512i registers[4];
   RegisterSums sums[4];
@@ -230,14 +230,14 @@ KEYLINE_VBMI_FUNCTION bool group_of_lines(const char* text, const std::size_t* e
 
   const Remainder by = scheme == Scheme::mod21 ? mod21_remainder : mod10_remainder;
   const std::uint32_t modulus = scheme == Scheme::mod21 ? 21 : 10;
-  const __m512i quotients = _mm512_srli_epi32(
-      _mm512_mullo_epi32(line_sums, _mm512_set1_epi32(static_cast<int>(by.multiplier))), by.shift);
+  const __m512i quotients =
+      _mm512_srli_epi32(_mm512_mullo_epi32(line_sums, _mm512_set1_epi32(static_cast<int>(by.multiplier))), by.shift);
   const __m512i remainders =
       _mm512_sub_epi32(line_sums, _mm512_mullo_epi32(quotients, _mm512_set1_epi32(static_cast<int>(modulus))));
   const CheckLanes& check_table = scheme == Scheme::mod21 ? mod21_check_lanes : mod10_check_lanes;
-  const __m128i computed = _mm256_castsi256_si128(_mm256_permutexvar_epi8(
-      _mm256_castsi128_si256(_mm512_cvtepi32_epi8(remainders)),
-      _mm256_load_si256(reinterpret_cast<const __m256i*>(check_table.bytes))));
+  const __m128i computed = _mm256_castsi256_si128(
+      _mm256_permutexvar_epi8(_mm256_castsi128_si256(_mm512_cvtepi32_epi8(remainders)),
+                              _mm256_load_si256(reinterpret_cast<const __m256i*>(check_table.bytes))));
 
   const auto live_mask = static_cast<__mmask16>(live);
   const auto store = store_answers<whole>;
@@ -248,9 +248,9 @@ KEYLINE_VBMI_FUNCTION bool group_of_lines(const char* text, const std::size_t* e
     }
   } else {
     const __m512i last = load64(last_bytes_of_lines.bytes);
-    const __m128i typed = _mm_mask_blend_epi8(
-        0xCCCC, _mm512_castsi512_si128(_mm512_permutex2var_epi8(registers[0], last, registers[1])),
-        _mm512_castsi512_si128(_mm512_permutex2var_epi8(registers[2], last, registers[3])));
+    const __m128i typed =
+        _mm_mask_blend_epi8(0xCCCC, _mm512_castsi512_si128(_mm512_permutex2var_epi8(registers[0], last, registers[1])),
+                            _mm512_castsi512_si128(_mm512_permutex2var_epi8(registers[2], last, registers[3])));
     const unsigned spaced = _mm_cmpeq_epi8_mask(typed, _mm_set1_epi8(' '));
     if ((((long_lines | spaced) & live) | stray) == 0) {
       const __mmask16 passed = _mm_cmpeq_epi8_mask(typed, computed);

@@ -20,7 +20,6 @@ constexpr bool takes_data_parts(Task task) { return task == Task::data_parts; }
 // Lines found at a time before they are taken a group at a time.
 inline constexpr std::size_t group_chunk = 1024;
 
-
 // One line through verify or check_character, as the fast form would give it. False for
 // the all-pass count when it does not pass.
 template <Scheme scheme, Task task>
@@ -36,7 +35,6 @@ inline bool one_line(std::string_view line, Outcome* outcomes, char* checks, std
   }
   return true;
 }
-
 
 // Each byte below 128: its value in the scheme where it is a keyline character, else
 // 0x80. A byte of 128 or more is told apart by its own high bit.
