@@ -6,10 +6,11 @@
 // count them a vector at a time; every entry of theirs must give the scalar path's answer
 // for any bytes, which the tests and a fuzz target hold them to.
 //
-// Each vector path is the one algorithm (batch_lanes.inc) compiled in a namespace of its
-// own for one instruction set, from that set's vector operations (vector_ops_*.h), and
-// is chosen once, at run time, from the table of paths (batch.cpp) by what the processor
-// reports. A portable SIMD library would also do, but the library depends on the C++
+// The SSE4.2, AVX2 and AVX-512 paths are one algorithm (batch_lanes.inc) compiled in a
+// namespace of its own for each instruction set, from that set's vector operations
+// (vector_ops_*.h); the AVX-512 VBMI path takes sixteen lines at a time through a loop of
+// its own (batch_groups.inc), from the 16 bytes that end each line. A path is chosen
+// once, at run time, from the table of paths (batch.cpp) by what the processor reports. A portable SIMD library would also do, but the library depends on the C++
 // standard library alone, and its consumers build it as it is.
 
 #include <cstddef>
