@@ -10,8 +10,9 @@
 // namespace of its own for each instruction set, from that set's vector operations
 // (vector_ops_*.h); the AVX-512 VBMI path takes sixteen lines at a time through a loop of
 // its own (batch_groups.inc), from the 16 bytes that end each line. A path is chosen
-// once, at run time, from the table of paths (batch.cpp) by what the processor reports. A portable SIMD library would also do, but the library depends on the C++
-// standard library alone, and its consumers build it as it is.
+// once, at run time, from the table of paths (batch.cpp) by what the processor reports.
+// A portable SIMD library would also do, but the library depends on the C++ standard
+// library alone, and its consumers build it as it is.
 
 #include <cstddef>
 #include <optional>
