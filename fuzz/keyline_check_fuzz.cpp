@@ -43,10 +43,6 @@ std::string contents_of(int fd) {
   return text;
 }
 
-std::unique_ptr<Sink> make_sink(const ReportSettings& settings, OutputBuffer& out, OutputBuffer& messages) {
-  return make_printer(settings, out, messages);
-}
-
 void write_summary(const Tally& tally, OutputBuffer& messages, const ReportSettings& settings) {
   if (settings.silent) return;
   messages.put("keyline-check: ");

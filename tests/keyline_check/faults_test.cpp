@@ -327,10 +327,7 @@ TEST(KeylineCheckFaults, ProgressLineIsClearedBeforeAMessage) {
   const keyline_check::BlockRun check{keyline::Scheme::mod10_standard,
                                       {keyline_check::Mode::compute, keyline_check::Format::text, false, false}};
   const auto printer = keyline_check::make_printer(check.settings, out, messages);
-  keyline_check::Workspace workspace(0, check, [](const keyline_check::ReportSettings& settings,
-                                                  keyline_check::OutputBuffer& to, keyline_check::OutputBuffer& notes) {
-    return std::unique_ptr<keyline_check::Sink>(keyline_check::make_printer(settings, to, notes));
-  });
+  keyline_check::Workspace workspace(0, check, keyline_check::make_sink);
   keyline_check::Pool pool(0);
   keyline_check::Tally tally;
   keyline_check::Run run{check, out, messages, *printer, tally, workspace, pool, true, false};

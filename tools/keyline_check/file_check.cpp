@@ -50,7 +50,7 @@ std::size_t input_size_for(const Run& run) {
 bool through_ring(Run& run, Source& source, std::string_view name, Progress& progress, bool by_workers,
                   std::uint64_t first_line, std::uint64_t start, BlockRing::Result& result) {
   BlockRing ring({run.check, run.out, run.messages, run.tally, run.workspace, progress, run.line_buffered}, source,
-                 name, first_line, start);
+                 name, first_line, start, by_workers ? run.pool.size() : 1);
   if (by_workers) {
     run.pool.start(ring);
     run.pool.finish();
@@ -167,6 +167,9 @@ FileEnd check_file(Run& run, int fd, std::string_view name) {
   const bool regular = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
   const std::uint64_t size = regular ? known_size(fd, status) : 0;
   Progress progress(run.show_progress, name, size, run.messages);
+  // The run's printer writes none of the file's lines, but knows how long their records
+  // are, its prefix included, which sizes the ring's blocks.
+  run.printer.begin_file(name);
   const FileEnd end = check_open_file(run, fd, regular, size, name, progress);
   progress.clear();
   return end;

@@ -76,10 +76,6 @@ bool is_standard_output(int fd, bool output_closed) {
          S_ISREG(output.st_mode) && input.st_dev == output.st_dev && input.st_ino == output.st_ino;
 }
 
-std::unique_ptr<Sink> make_sink(const ReportSettings& settings, OutputBuffer& out, OutputBuffer& messages) {
-  return make_printer(settings, out, messages);
-}
-
 std::size_t workers_of(const Options& options) {
   if (options.threads == 0) return workers_for(usable_cpus());
   return options.threads == 1 ? 0 : options.threads;

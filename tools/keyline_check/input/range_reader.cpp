@@ -25,9 +25,9 @@ long read_at(int fd, char* into, std::size_t want, std::uint64_t offset) {
   return static_cast<long>(got);
 }
 
-// The lines that start in range `index`, from bytes that fetch(want) holds: the first
-// `want` bytes from the byte before the range (fewer at the end of the file), or none
-// after a read error. A range's last line mostly ends a few bytes past the range: that
+// The lines that start in range `index`, from bytes that fetch(from, want) holds: the
+// first `want` bytes from offset `from`, the byte before the range (fewer at the end of
+// the file), or none after a read error. A range's last line mostly ends a few bytes past the range: that
 // much is fetched first, and the rest of the margin only for a longer line.
 template <class Fetch>
 Stretch cut_range(const Ranges& ranges, std::uint64_t index, Fetch fetch) {
@@ -41,7 +41,7 @@ Stretch cut_range(const Ranges& ranges, std::uint64_t index, Fetch fetch) {
   const std::uint64_t from = begin == input_start ? begin : begin - 1;
   const std::uint64_t there = ranges.file_size - from;
   std::uint64_t want = end - from + near_margin;
-  std::optional<std::string_view> held = fetch(want);
+  std::optional<std::string_view> held = fetch(from, want);
   if (!held) {
     range.error = errno;
     return range;
@@ -69,7 +69,7 @@ Stretch cut_range(const Ranges& ranges, std::uint64_t index, Fetch fetch) {
   std::size_t newline = newline_from(*held, range_end - 1);
   if (newline == held->size() && held->size() == want) {
     want = end - from + range_margin;
-    held = fetch(want);
+    held = fetch(from, want);
     if (!held) {
       range.error = errno;
       return range;
@@ -101,22 +101,20 @@ Stretch with_bytes_after(const Ranges& ranges, Stretch stretch) {
 
 Stretch read_range(const Ranges& ranges, std::uint64_t index, std::span<char> buffer) {
   std::size_t got = 0;
-  const std::uint64_t begin = ranges.start + index * ranges.range_size;
-  const std::uint64_t from = begin == ranges.start ? begin : begin - 1;
-  return with_bytes_after(ranges, cut_range(ranges, index, [&](std::uint64_t want) -> std::optional<std::string_view> {
+  const auto fetch = [&](std::uint64_t from, std::uint64_t want) -> std::optional<std::string_view> {
     const long count = read_at(ranges.fd, buffer.data() + got, want - got, from + got);
     if (count < 0) return std::nullopt;
     got += static_cast<std::size_t>(count);
     return std::string_view(buffer.data(), got);
-  }));
+  };
+  return with_bytes_after(ranges, cut_range(ranges, index, fetch));
 }
 
 Stretch map_range(const Ranges& ranges, std::uint64_t index, std::string_view input) {
-  const std::uint64_t begin = ranges.start + index * ranges.range_size;
-  const std::uint64_t from = begin == ranges.start ? begin : begin - 1;
-  return with_bytes_after(ranges, cut_range(ranges, index, [&](std::uint64_t want) -> std::optional<std::string_view> {
+  const auto fetch = [&](std::uint64_t from, std::uint64_t want) -> std::optional<std::string_view> {
     return input.substr(from - ranges.start, want);
-  }));
+  };
+  return with_bytes_after(ranges, cut_range(ranges, index, fetch));
 }
 
 }  // namespace keyline_check

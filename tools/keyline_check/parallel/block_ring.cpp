@@ -22,15 +22,16 @@ std::uint64_t lines_in(const Block& block) { return block.is_long_line ? 1 : key
 void ReportArea::make_room(OutputBuffer& full) { ring->make_room(*this, full); }
 
 BlockRing::BlockRing(const RingRun& run, Source& source, std::string_view name, std::uint64_t first_line,
-                     std::uint64_t start)
+                     std::uint64_t start, std::size_t desks)
     : run_(run),
       source_(source),
+      desks_(desks),
       slot_count_(run.workspace.slot_count()),
       available_(source.count()),
       next_line_(first_line),
       read_on_from_(start),
       next_line_written_(first_line) {
-  for (std::size_t i = 0; i < run_.workspace.desk_count(); ++i) {
+  for (std::size_t i = 0; i < desks_; ++i) {
     for (const std::unique_ptr<ReportArea>& area : run_.workspace.desk(i).areas) {
       area->ring = this;
       area->pending = false;
@@ -40,7 +41,7 @@ BlockRing::BlockRing(const RingRun& run, Source& source, std::string_view name, 
 }
 
 BlockRing::~BlockRing() {
-  for (std::size_t i = 0; i < run_.workspace.desk_count(); ++i)
+  for (std::size_t i = 0; i < desks_; ++i)
     for (const std::unique_ptr<ReportArea>& area : run_.workspace.desk(i).areas) area->ring = nullptr;
 }
 

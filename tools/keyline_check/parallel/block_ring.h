@@ -43,9 +43,10 @@ struct RingRun {
 
 class BlockRing final : public Job {
  public:
-  // The source's lines, numbered from first_line, starting at file offset `start`.
+  // The source's lines, numbered from first_line, starting at file offset `start`, checked
+  // at the first `desks` desks of the workspace (one for each worker that runs it).
   BlockRing(const RingRun& run, Source& source, std::string_view name, std::uint64_t first_line,
-            std::uint64_t start);
+            std::uint64_t start, std::size_t desks);
   ~BlockRing();
   BlockRing(const BlockRing&) = delete;
   BlockRing& operator=(const BlockRing&) = delete;
@@ -86,6 +87,7 @@ class BlockRing final : public Job {
 
   RingRun run_;
   Source& source_;
+  std::size_t desks_;
   std::size_t slot_count_;
 
   std::mutex mutex_;

@@ -34,11 +34,7 @@ char* put_file(char* to, std::string_view name) {
 class JsonPrinter final : public Printer {
  public:
   JsonPrinter(const ReportSettings& settings, OutputBuffer& out, OutputBuffer& messages)
-      : Printer(settings, out, messages) {}
-
-  void begin_file(std::string_view name) override {
-    set_prefix(name, [name](char* to) { return put_file(to, name); });
-  }
+      : Printer(settings, out, messages, put_file) {}
 
   void lines(const SettledLines& lines) override {
     each_reported(lines, [this](char* to, const SettledLine& line, LineNumber& number, std::string_view prefix) {
@@ -48,7 +44,7 @@ class JsonPrinter final : public Printer {
 
  private:
   char* record(char* to, const SettledLine& line, LineNumber& number, std::string_view prefix) const {
-    to = put_prefix(to, prefix, [this](char* at) { return put_file(at, file_name_); });
+    to = put_prefix(to, prefix);
     to = number.put(to);
     // "keyline" is the keyline the line stands for in every mode: the line as read when
     // verifying, the data part with its computed check character when computing.

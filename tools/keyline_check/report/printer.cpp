@@ -13,8 +13,22 @@ unsigned reported_outcomes(const ReportSettings& settings) {
 
 }  // namespace
 
-Printer::Printer(const ReportSettings& settings, OutputBuffer& out, OutputBuffer& messages)
-    : mode_(settings.mode), text_(settings.format == Format::text), out_(out), messages_(messages), reported_(reported_outcomes(settings)) {}
+Printer::Printer(const ReportSettings& settings, OutputBuffer& out, OutputBuffer& messages, FilePrefix put_file)
+    : mode_(settings.mode),
+      text_(settings.format == Format::text),
+      out_(out),
+      messages_(messages),
+      reported_(reported_outcomes(settings)),
+      put_file_(put_file) {}
+
+void Printer::begin_file(std::string_view name) {
+  file_name_ = name;
+  file_prefix_ = {};
+  // Escaped, a byte takes at most six; the rest of the prefix is short.
+  if (6 * name.size() + 48 > file_prefix_area_.size() - 32) return;
+  char* const end = put_file_(file_prefix_area_.data(), name);
+  file_prefix_ = {file_prefix_area_.data(), static_cast<std::size_t>(end - file_prefix_area_.data())};
+}
 
 void Printer::summary(const Tally&, int) {}
 
@@ -33,6 +47,10 @@ std::size_t Printer::hold(std::size_t lines) {
 std::unique_ptr<Printer> make_printer(const ReportSettings& settings, OutputBuffer& out, OutputBuffer& messages) {
   if (settings.format == Format::json) return make_json_printer(settings, out, messages);
   return make_text_printer(settings, out, messages);
+}
+
+std::unique_ptr<Sink> make_sink(const ReportSettings& settings, OutputBuffer& out, OutputBuffer& messages) {
+  return make_printer(settings, out, messages);
 }
 
 }  // namespace keyline_check

@@ -24,6 +24,9 @@ class Printer : public Sink {
   // The end of the run, with its counts and the exit status it will give; the text
   // report's summary goes to standard error instead, so this writes nothing there.
   virtual void summary(const Tally& tally, int exit_status);
+  // The file's prefix, made into an area of its own; none for a name too long for the
+  // area, which is then written on every line.
+  void begin_file(std::string_view name) final;
   std::size_t hold(std::size_t lines) final;
   // A record for a keyline of 16 characters: the prefix and the rest, or (a data part
   // computed as text) only its line and the check character.
@@ -37,7 +40,9 @@ class Printer : public Sink {
   }
 
  protected:
-  Printer(const ReportSettings& settings, OutputBuffer& out, OutputBuffer& messages);
+  // What starts each record of a file: its name, in the printer's format.
+  using FilePrefix = char* (*)(char* to, std::string_view name);
+  Printer(const ReportSettings& settings, OutputBuffer& out, OutputBuffer& messages, FilePrefix put_file);
 
   // Whether the settings report a line of this outcome.
   bool reports(LineOutcome outcome) const { return (reported_ >> static_cast<unsigned>(outcome) & 1) != 0; }
@@ -88,15 +93,10 @@ class Printer : public Sink {
     number_ = number;
   }
 
-  // The file's prefix, made by `make` into an area of its own; empty for a name too long
-  // for the area, which is then written on every line.
-  template <class Make>
-  void set_prefix(std::string_view name, Make make);
   // The prefix at `to`, 32 bytes at a time: the bytes written past it are written over by
-  // what follows, within the record's room. Without a prefix, `make` writes it out.
-  template <class Make>
-  static char* put_prefix(char* to, std::string_view prefix, Make make) {
-    if (prefix.empty()) return make(to);
+  // what follows, within the record's room. Without a prefix, it is written out.
+  char* put_prefix(char* to, std::string_view prefix) const {
+    if (prefix.empty()) return put_file_(to, file_name_);
     std::memcpy(to, prefix.data(), 32);
     for (std::size_t i = 32; i < prefix.size(); i += 32) std::memcpy(to + i, prefix.data() + i, 32);
     return to + prefix.size();
@@ -119,21 +119,14 @@ class Printer : public Sink {
 
  private:
   unsigned reported_;  // a bit for each outcome the settings report
+  FilePrefix put_file_;
   // With 32 bytes to spare after any prefix, so that it is copied 32 bytes at a time.
   std::array<char, 4096 + 32> file_prefix_area_{};
 };
 
-template <class Make>
-void Printer::set_prefix(std::string_view name, Make make) {
-  file_name_ = name;
-  file_prefix_ = {};
-  // Escaped, a byte takes at most six; the rest of the prefix is short.
-  if (6 * name.size() + 48 > file_prefix_area_.size() - 32) return;
-  char* const end = make(file_prefix_area_.data());
-  file_prefix_ = {file_prefix_area_.data(), static_cast<std::size_t>(end - file_prefix_area_.data())};
-}
-
 std::unique_ptr<Printer> make_printer(const ReportSettings& settings, OutputBuffer& out, OutputBuffer& messages);
+// The same as a sink, as a block's report area is given one.
+std::unique_ptr<Sink> make_sink(const ReportSettings& settings, OutputBuffer& out, OutputBuffer& messages);
 std::unique_ptr<Printer> make_text_printer(const ReportSettings& settings, OutputBuffer& out, OutputBuffer& messages);
 std::unique_ptr<Printer> make_json_printer(const ReportSettings& settings, OutputBuffer& out, OutputBuffer& messages);
 

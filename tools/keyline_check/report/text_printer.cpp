@@ -20,11 +20,7 @@ char* put_file(char* to, std::string_view name) {
 class TextPrinter final : public Printer {
  public:
   TextPrinter(const ReportSettings& settings, OutputBuffer& out, OutputBuffer& messages)
-      : Printer(settings, out, messages) {}
-
-  void begin_file(std::string_view name) override {
-    set_prefix(name, [name](char* to) { return put_file(to, name); });
-  }
+      : Printer(settings, out, messages, put_file) {}
 
   void lines(const SettledLines& lines) override {
     if (mode_ == Mode::compute) {
@@ -38,7 +34,7 @@ class TextPrinter final : public Printer {
 
  private:
   char* verified(char* to, const SettledLine& line, LineNumber& number, std::string_view prefix) const {
-    to = put_prefix(to, prefix, [this](char* at) { return put_file(at, file_name_); });
+    to = put_prefix(to, prefix);
     to = number.put(to);
     *to++ = ':';
     *to++ = ' ';
