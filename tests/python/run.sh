@@ -4,7 +4,7 @@
 # README's install command, the README's one-line check, then pytest over tests/python.
 #   bash tests/python/run.sh
 # The last line counts them, the install and the one-line check as one test each:
-#   "python tests: 306 passed, 0 failed"
+#   "python tests: N passed, M failed"
 set -uo pipefail
 cd "$(dirname "$0")/../.."
 repository="$PWD"
@@ -56,7 +56,7 @@ echo "== python: pytest"
 log="$(mktemp "${TMPDIR:-/tmp}/keyline-pytest.XXXXXX")"
 python -m pytest -p no:cacheprovider -rfE "$repository/tests/python" 2>&1 | tee "$log"
 status=${PIPESTATUS[0]}
-# "===== 2 failed, 302 passed in 2.31s =====" (errors are failures too)
+# "===== N failed, M passed in S.SSs =====" (errors are failures too)
 last="$(grep -E '^=+ .* in [0-9.]+s' "$log" | tail -n 1)"
 rm -f "$log"
 count() { sed -n -E "s/.* ([0-9]+) $1.*/\1/p" <<<"$last" | head -n 1; }
