@@ -17,7 +17,9 @@ say() { echo "dependencies.sh: $*"; }
 
 programs_packages=(g++ cmake ninja-build pkg-config ncurses-base libncurses-dev)
 # The fuzzing runtime is not in this list: it must be clang's own version, found below.
-rest_packages=(libvterm-dev libgtest-dev nlohmann-json3-dev faketime clang libbenchmark-dev)
+# clang builds the tests a second time (the clang preset); clang-format-14 checks the
+# layout (scripts/format.sh), in the one version whose layout .clang-format was fitted to.
+rest_packages=(libvterm-dev libgtest-dev nlohmann-json3-dev faketime clang clang-format-14 libbenchmark-dev)
 # The Python package's build (pip install --no-build-isolation ./python, with the system's
 # setuptools, wheel and pybind11, no network) and its tests (pytest, stdnum to compare with).
 python_packages=(python3-dev python3-venv python3-setuptools python3-wheel pybind11-dev python3-pybind11
@@ -68,7 +70,10 @@ if ! command -v apt-get >/dev/null || ! command -v dpkg-query >/dev/null; then
     command -v faketime >/dev/null || missing+=("libfaketime and its faketime command")
     command -v pkg-config >/dev/null && pkg-config --exists benchmark ||
       missing+=("Google Benchmark (for the benchmarks)")
-    clang_links_fuzz_targets || missing+=("clang with its own libFuzzer runtime (for the fuzz targets)")
+    clang_links_fuzz_targets || missing+=("clang with its own libFuzzer runtime (for the clang build and the fuzz targets)")
+    { command -v clang-format-14 >/dev/null ||
+      clang-format --version 2>/dev/null | grep -q 'clang-format version 14\.'; } ||
+      missing+=("clang-format version 14, as clang-format-14 or clang-format (for scripts/format.sh)")
     python_has_what_the_package_needs ||
       missing+=("Python 3 with its headers and the modules venv, setuptools, wheel, pybind11, pytest and stdnum (for the Python package)")
   fi

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Installs what is missing, then builds and runs every test twice, each build in a folder
-# of its own so that no setting leaks from one to the other: with warnings as errors and
-# the keyline library shared (build-ci/), and under AddressSanitizer and
-# UndefinedBehaviorSanitizer with it static (build-sanitizers/). Then installs the Python
-# package into a fresh virtual environment and runs its tests (build-python/), and runs
-# each fuzz target briefly (build-fuzz/). Every part runs even when one before it failed;
-# the last lines count the tests that passed and failed, a build that did not compile as
-# one failure, and say what passed and what did not.
+# Installs what is missing, checks that every C++ file is laid out as .clang-format says
+# (scripts/format.sh --check), then builds and runs every test three times, each build in
+# a folder of its own so that no setting leaks from one to the other: with warnings as
+# errors and the keyline library shared (build-ci/), under AddressSanitizer and
+# UndefinedBehaviorSanitizer with it static (build-sanitizers/), and as the first with
+# clang instead of g++ (build-clang/). Then installs the Python package into a fresh
+# virtual environment and runs its tests (build-python/), and runs each fuzz target
+# briefly (build-fuzz/). Every part runs even when one before it failed; the last lines
+# count the tests that passed and failed, the layout check as one test, a build that did
+# not compile as one failure, and say what passed and what did not.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/dependencies.sh
@@ -38,7 +40,16 @@ count_tests() {
   fi
 }
 
-for preset in ci sanitizers; do
+# The layout, one test: scripts/format.sh --check names the files that differ.
+echo "== format: the C++ files against .clang-format"
+if bash scripts/format.sh --check; then
+  passed+=("the layout of the C++ files")
+  tests_passed=$((tests_passed + 1))
+else
+  part_failed "the layout of the C++ files (bash scripts/format.sh formats them)"
+fi
+
+for preset in ci sanitizers clang; do
   echo "== $preset: configuring and building in build-$preset/"
   if ! cmake --preset "$preset" || ! cmake --build --preset "$preset"; then
     # A build that does not compile is one failure in the count, its tests unknown.

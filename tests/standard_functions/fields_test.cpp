@@ -49,8 +49,13 @@ TEST(Digit, TakesOnlyTheTenDigitsAndStartsAsZero) {
   static_assert(!digit_literal<'/'> && !digit_literal<':'> && !digit_literal<' '> && !digit_literal<'O'>);
   static_assert(!digit_literal<'\0'> && !digit_literal<'\xB0'>);
   EXPECT_EQ(standard::Digit{}.character(), '0');
-  EXPECT_EQ(standard::Digit{'7'}.character(), '7');
-  EXPECT_NE(standard::Digit{'2'}, standard::Digit{'4'});
+  // Each Digit built from a character is named: clang 14 crashes generating code for a
+  // temporary made by the consteval constructor once the function holds another such Digit.
+  const standard::Digit seven{'7'};
+  const standard::Digit two{'2'};
+  const standard::Digit four{'4'};
+  EXPECT_EQ(seven.character(), '7');
+  EXPECT_NE(two, four);
   static_assert(sizeof(standard::Digit) == 1, "a one-character field, like Text<1>");
 }
 

@@ -58,17 +58,20 @@ TEST(CharacterClassTest, IsTrueOnlyWhenEveryCharacterIsInTheSet) {
     std::string_view text;
     bool expected;
   };
+  // One case a line, so that each comment stays beside the case it explains.
+  // clang-format off
   const Case cases[] = {
       {"", true},
       {"/", true},
       {"0A9/CB", true},
-      {"0A9D", false},    // D is not in the set
-      {"abc", false},     // no case folding
-      {" 12", false},     // a space is a character like any other
+      {"0A9D", false},     // D is not in the set
+      {"abc", false},      // no case folding
+      {" 12", false},      // a space is a character like any other
       {"12 ", false},
       {"1\x80"sv, false},  // bytes above 127 are not members unless listed
       {"1\0"sv, false},
   };
+  // clang-format on
   for (const Case& c : cases)
     EXPECT_EQ(standard::belongs_to_class(c.text, set), c.expected) << '"' << c.text << '"';
 }
