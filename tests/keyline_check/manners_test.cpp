@@ -45,7 +45,7 @@ TEST(KeylineCheckManners, OptionsAsGnuToolsTakeThem) {
       {{"--sch=mod10", "--qui", file}, 1, quiet_report},    // unambiguous abbreviations
       {{"--sch", "mod10", "--form", "text", file}, 1, full_report},
       {{"-s", "mod10", "--", file}, 1, full_report},
-      {{"--s", "mod10", file}, 2, {}},                      // --scheme or --status
+      {{"--s", "mod10", file}, 2, {}},                      // --scheme, --status or --strict
       {{"-s", "mod10", "-x", file}, 2, {}},
       {{"-s", "mod10", "--frobnicate", file}, 2, {}},
       {{"-s"}, 2, {}},
@@ -248,7 +248,8 @@ TEST(KeylineCheckManners, OutputIsTheSameWhateverThePathOfTheInput) {
     const auto fifo = scratch.shell("rm -f \"$SCRATCH/fifo\"; mkfifo \"$SCRATCH/fifo\"; cat \"$SCRATCH/mixed\" > "
                                     "\"$SCRATCH/fifo\" & \"$TOOL\" " + options + " - < \"$SCRATCH/fifo\"");
     EXPECT_EQ(file.status, 1);
-    EXPECT_EQ(lines_of(file.out).size(), format == "json" ? 150003U : 150002U);  // JSON ends with a summary
+    // A line in six is blank, and not reported; JSON ends with a summary.
+    EXPECT_EQ(lines_of(file.out).size(), format == "json" ? 125003U : 125002U);
     EXPECT_TRUE(same_report(pipe.out, file.out));
     EXPECT_TRUE(same_report(one_cpu.out, file.out));
     EXPECT_TRUE(same_report(fifo.out, file.out));
