@@ -112,7 +112,7 @@ class Printer : public Sink {
     return mode_ == Mode::compute && text_ ? most_quoted(file_name_.size()) + 256 : 0;
   }
 
-  ReportSettings settings_;
+  ReportSettings settings_;  // for the summary, which counts blank lines by them
   Mode mode_;
   bool text_;
   OutputBuffer& out_;
