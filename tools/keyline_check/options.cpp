@@ -107,9 +107,9 @@ Options bad_value(Options options, OutputBuffer& messages, std::string_view prob
   return end_usage_error(options, messages);
 }
 
-// An option getopt_long did not take, named in its words. `character` is what it gives in
-// optopt: a short option's character, a long option's value when it was given a value it
-// does not take, or 0 for a long option it does not know, which `argument` then is.
+// An option getopt_long did not take, named in getopt_long's own words. `character` is what
+// it gives in optopt: a short option's character, a long option's value when it was given
+// a value it does not take, or 0 for a long option it does not know, which `argument` is.
 Options unknown_option(Options options, OutputBuffer& messages, std::string_view argument, int character) {
   OutputBuffer& to = begin_usage_error(messages);
   const char* const long_name = character != 0 ? long_name_of(character) : nullptr;
