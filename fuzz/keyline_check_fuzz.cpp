@@ -4,9 +4,10 @@
 // summary must be byte for byte the same. Built with 512-byte blocks, so that lines cross
 // block boundaries and outgrow blocks often.
 //
-// The first byte chooses the run: bit 0 --compute, bit 1 JSON, bit 2 --quiet, bit 3
-// worker threads (two, in the run's pool), bits 4-7 the scheme, and bits 6-7 also the chunk sizes' scale, or (both
-// set) a regular file instead of a pipe, which the workers read range by range.
+// The first byte chooses the run: bit 0 --compute, bit 1 JSON, bit 2 --quiet (with
+// --compute, --strict), bit 3 worker threads (two, in the run's pool), bits 4-7 the
+// scheme, and bits 6-7 also the chunk sizes' scale, or (both set) a regular file instead
+// of a pipe, which the workers read range by range.
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -46,7 +47,7 @@ std::string contents_of(int fd) {
 void write_summary(const Tally& tally, OutputBuffer& messages, const ReportSettings& settings) {
   if (settings.silent) return;
   messages.put("keyline-check: ");
-  put_summary(messages, tally);
+  put_summary(messages, tally, settings);
   messages.put('\n');
 }
 
@@ -130,7 +131,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view bytes(reinterpret_cast<const char*>(data + 1), size - 1);
   const Mode mode = (choice & 1) != 0 ? Mode::compute : Mode::verify;
   const ReportSettings settings{mode, (choice & 2) != 0 ? Format::json : Format::text,
-                                mode == Mode::verify && (choice & 4) != 0, false};
+                                mode == Mode::verify && (choice & 4) != 0, false,
+                                mode == Mode::compute && (choice & 4) != 0};
   const std::size_t workers = (choice & 8) != 0 ? 2 : 0;
   const keyline::Scheme scheme = keyline::schemes[(choice >> 4) % 3].scheme;
   const std::size_t chunk_scale = 1 + (choice >> 6) * 8;

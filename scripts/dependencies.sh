@@ -20,6 +20,9 @@ programs_packages=(g++ cmake ninja-build pkg-config ncurses-base libncurses-dev)
 # clang builds the tests a second time (the clang preset); clang-format-14 checks the
 # layout (scripts/format.sh), in the one version whose layout .clang-format was fitted to.
 rest_packages=(libvterm-dev libgtest-dev nlohmann-json3-dev faketime clang clang-format-14 libbenchmark-dev)
+# The manual pages' test renders them with man (man-db, its formatter in groff-base) and
+# col (bsdextrautils).
+rest_packages+=(man-db groff-base bsdextrautils)
 # The Python package's build (pip install --no-build-isolation ./python, with the system's
 # setuptools, wheel and pybind11, no network) and its tests (pytest, stdnum to compare with).
 python_packages=(python3-dev python3-venv python3-setuptools python3-wheel pybind11-dev python3-pybind11
@@ -68,6 +71,8 @@ if ! command -v apt-get >/dev/null || ! command -v dpkg-query >/dev/null; then
     command -v pkg-config >/dev/null && pkg-config --exists gtest ||
       missing+=("GoogleTest (headers and library)")
     command -v faketime >/dev/null || missing+=("libfaketime and its faketime command")
+    command -v man >/dev/null && command -v groff >/dev/null && command -v col >/dev/null ||
+      missing+=("man, groff and col (for the manual pages' test)")
     command -v pkg-config >/dev/null && pkg-config --exists benchmark ||
       missing+=("Google Benchmark (for the benchmarks)")
     clang_links_fuzz_targets || missing+=("clang with its own libFuzzer runtime (for the clang build and the fuzz targets)")

@@ -114,7 +114,8 @@ TEST(KeylineCheckFaults, OutputErrorStopsTheRun) {
   };
   const Case cases[] = {
       {"yes 12345675 | timeout 60 \"$TOOL\" -s mod10 > /dev/full", "keyline-check: standard output: No space left on device"},
-      {"yes '' | timeout 60 \"$TOOL\" -s mod10 > /dev/full", "keyline-check: standard output: No space left on device"},
+      {"yes '' | timeout 60 \"$TOOL\" -s mod10 --strict > /dev/full",
+       "keyline-check: standard output: No space left on device"},
       // A file large enough to be read range by range by the workers.
       {"yes 12345675 | head -n 400000 > \"$SCRATCH/big\"; timeout 60 \"$TOOL\" -s mod10 \"$SCRATCH/big\" > /dev/full",
        "keyline-check: standard output: No space left on device"},
@@ -325,7 +326,7 @@ TEST(KeylineCheckFaults, ProgressLineIsClearedBeforeAMessage) {
   keyline_check::OutputBuffer out(::open("/dev/null", O_WRONLY | O_CLOEXEC), out_area);
   keyline_check::OutputBuffer messages(fileno(shown_file), message_area);
   const keyline_check::BlockRun check{keyline::Scheme::mod10_standard,
-                                      {keyline_check::Mode::compute, keyline_check::Format::text, false, false}};
+                                      {keyline_check::Mode::compute, keyline_check::Format::text, false, false, false}};
   const auto printer = keyline_check::make_printer(check.settings, out, messages);
   keyline_check::Workspace workspace(0, check, keyline_check::make_sink);
   keyline_check::Pool pool(0);

@@ -61,8 +61,9 @@ std::vector<std::map<std::string, std::string>> records_of(const std::string& ou
 }
 
 // Every kind of line, for each scheme: what the tool says must be what the library says
-// for ordinary keylines, and the named outcome for the lines refused before the scheme. A
-// CR right before the newline ends the line with it, as in a file written on Windows.
+// for ordinary keylines, and the named outcome for the lines refused before the scheme
+// (blank lines among them, with --strict). A CR right before the newline ends the line
+// with it, as in a file written on Windows.
 TEST(KeylineCheckOutcomes, AgreeWithTheLibraryAndNameEverySpecialLine) {
   Scratch scratch;
   for (const SchemeOption& option : all_schemes) {
@@ -100,7 +101,8 @@ TEST(KeylineCheckOutcomes, AgreeWithTheLibraryAndNameEverySpecialLine) {
     };
     std::string file;
     for (const Case& c : cases) file += c.line + "\n";
-    const auto run = scratch.run({"--scheme", option.name, "--format", "json", scratch.file("lines", file)});
+    const auto run =
+        scratch.run({"--scheme", option.name, "--strict", "--format", "json", scratch.file("lines", file)});
     EXPECT_EQ(run.status, 1) << option.name;
     const auto records = records_of(run.out);
     ASSERT_EQ(records.size(), cases.size()) << option.name;
@@ -127,14 +129,17 @@ TEST(KeylineCheckOutcomes, AgreeWithTheLibraryAndNameEverySpecialLine) {
 }
 
 // A file written on Windows, of good keylines, passes as one written elsewhere, read in
-// order or in ranges by the workers, and its last line may end in a CR with no newline.
+// order or in ranges by the workers, and its last line may end in a CR with no newline;
+// its empty line is a blank line.
 TEST(KeylineCheckInput, CrLfFileOfGoodKeylinesPasses) {
   Scratch scratch;
   const std::string small = scratch.file("small", "79927398714\r\n12345674\r\n\r\n79927398714\r");
   const auto run = scratch.run({"-s", "mod10", small});
+  EXPECT_EQ(run.status, 0);
   EXPECT_EQ(lines_of(run.out), (std::vector<std::string>{small + ":1: 79927398714 4 passed",
-                                                         small + ":2: 12345674 4 passed", small + ":3:  - blank",
+                                                         small + ":2: 12345674 4 passed",
                                                          small + ":4: 79927398714 4 passed"}));
+  EXPECT_EQ(run.err, "keyline-check: 4 lines: 3 passed; 1 blank line\n");
   std::string lines;
   for (int i = 0; i < 300000; ++i) lines += "79927398714\r\n";  // 3.9 MB: the ring
   const std::string large = scratch.file("large", lines);
@@ -155,7 +160,7 @@ TEST(KeylineCheckText, ReportsEachLineOnOneReadableLine) {
   Scratch scratch;
   const std::string path = scratch.file("slips", "79927398714\n79927398713\n1234\0"s "5\n12\\4\n" +
                                                      std::string(20, '7') + "\n\n");
-  const auto run = scratch.run({"-s", "mod10", path});
+  const auto run = scratch.run({"-s", "mod10", "--strict", path});
   EXPECT_EQ(run.status, 1);
   const std::vector<std::string> expected = {
       path + ":1: 79927398714 4 passed",
@@ -173,9 +178,16 @@ TEST(KeylineCheckText, ReportsEachLineOnOneReadableLine) {
 
 TEST(KeylineCheckText, QuietReportsOnlyTheLinesThatDoNotPass) {
   Scratch scratch;
-  const auto run = scratch.run({"--quiet", "--scheme=mod10"}, "79927398714\n79927398713\n12345674\n\n");
+  const std::string some_fail = "79927398714\n79927398713\n12345674\n\n";
+  const auto run = scratch.run({"--quiet", "--scheme=mod10"}, some_fail);
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(lines_of(run.out), (std::vector<std::string>{"-:2: 79927398713 4 invalid-check-digit", "-:4:  - blank"}));
+  EXPECT_EQ(lines_of(run.out), std::vector<std::string>{"-:2: 79927398713 4 invalid-check-digit"});
+  EXPECT_EQ(run.err, "keyline-check: 4 lines: 2 passed, 1 invalid-check-digit; 1 blank line\n");
+  const auto strict = scratch.run({"--quiet", "--strict", "--scheme=mod10"}, some_fail);
+  EXPECT_EQ(strict.status, 1);
+  EXPECT_EQ(lines_of(strict.out),
+            (std::vector<std::string>{"-:2: 79927398713 4 invalid-check-digit", "-:4:  - blank"}));
+  EXPECT_EQ(strict.err, "keyline-check: 4 lines: 2 passed, 1 invalid-check-digit, 1 blank\n");
 
   // Among lines that all pass, one that a trailing space makes longer than the field.
   std::string passing;
@@ -248,7 +260,8 @@ TEST(KeylineCheckInput, MemoryStaysBoundedWhateverTheFile) {
 
 // A file of many blocks is verified by several threads: every line must still be
 // reported once, in order, with its own number and outcome, whether the reports fit the
-// blocks' areas (--quiet text) or overflow them (JSON of every line).
+// blocks' areas (--quiet text) or overflow them (JSON of every line). With --strict, so
+// that the blank lines are reported too.
 TEST(KeylineCheckInput, LargeFileKeepsOrderAndNumbers) {
   Scratch scratch;
   const std::vector<std::pair<std::string, std::string>> pattern = {
@@ -263,7 +276,7 @@ TEST(KeylineCheckInput, LargeFileKeepsOrderAndNumbers) {
     for (const auto& [line, outcome] : pattern) file += line + "\n";
   const std::string path = scratch.file("large", file);
 
-  const auto json = scratch.run({"-s", "mod10", "--format", "json", path});
+  const auto json = scratch.run({"-s", "mod10", "--strict", "--format", "json", path});
   EXPECT_EQ(json.status, 1);
   std::vector<std::string> records = lines_of(json.out);
   ASSERT_EQ(records.size(), repeats * pattern.size() + 1);
@@ -281,7 +294,7 @@ TEST(KeylineCheckInput, LargeFileKeepsOrderAndNumbers) {
     }
   }
 
-  const auto quiet = scratch.run({"-q", "-s", "mod10", path});
+  const auto quiet = scratch.run({"-q", "--strict", "-s", "mod10", path});
   const std::vector<std::string> reports = lines_of(quiet.out);
   ASSERT_EQ(reports.size(), repeats * (pattern.size() - 2));
   std::size_t k = 0;
@@ -310,7 +323,7 @@ TEST(KeylineCheckJson, RecordsHaveTypesAndTheRunEndsWithASummary) {
   const auto summary = parse_record(lines.back());
   ASSERT_TRUE(summary.has_value()) << lines.back();
   const std::map<std::string, std::string> expected = {
-      {"type", "summary"},           {"lines", "3"},
+      {"type", "summary"},           {"lines", "3"},                {"blank_lines", "0"},
       {"counts.passed", "1"},        {"counts.computed", "0"},
       {"counts.invalid-check-digit", "1"}, {"counts.invalid-characters", "0"},
       {"counts.too-long", "1"},      {"counts.blank", "0"},
@@ -393,7 +406,8 @@ TEST(KeylineCheckExit, MissingFileIsNamedAndTheOthersAreStillChecked) {
 }
 
 // What --compute writes is a keyline file that verification passes line for line; a data
-// part without a check character leaves an empty line, so the numbers stay aligned.
+// part without a check character leaves an empty line, so the numbers stay aligned. Only
+// with --strict is a blank line named, and the empty lines fail verification.
 TEST(KeylineCheckCompute, OutputPassesVerification) {
   Scratch scratch;
   const std::string data = "7992739871\n123456\nABC\n/\nN9N9N9N9N9N9N9N\n1234   \n12 4\n\n";
@@ -407,13 +421,19 @@ TEST(KeylineCheckCompute, OutputPassesVerification) {
     EXPECT_EQ(keylines[5], complete(option.scheme, "1234"));
     EXPECT_EQ(keylines[6], "");
     EXPECT_NE(computed.err.find("-:7: 12 4 invalid-characters"), std::string::npos) << computed.err;
-    EXPECT_NE(computed.err.find("-:8:  blank"), std::string::npos) << computed.err;
+    EXPECT_EQ(computed.err.find("-:8:"), std::string::npos) << computed.err;
+    const auto strict = scratch.run({"--compute", "--strict", "-s", option.name}, data);
+    EXPECT_EQ(strict.out, computed.out);
+    EXPECT_NE(strict.err.find("-:8:  blank"), std::string::npos) << strict.err;
     // Shown without its trailing spaces, a data part is shown whole: no mark of a cut.
     const auto spaced = scratch.run({"--compute", "-s", option.name}, "ab   \n");
     EXPECT_EQ(spaced.err.substr(0, spaced.err.find('\n')), "keyline-check: -:1: ab invalid-characters");
 
     const auto verified = scratch.run({"--quiet", "-s", option.name}, computed.out);
-    EXPECT_EQ(lines_of(verified.out), (std::vector<std::string>{"-:7:  - blank", "-:8:  - blank"}));
+    EXPECT_EQ(verified.status, 0);
+    EXPECT_EQ(verified.out + verified.err, "");
+    const auto verified_strictly = scratch.run({"--quiet", "--strict", "-s", option.name}, computed.out);
+    EXPECT_EQ(lines_of(verified_strictly.out), (std::vector<std::string>{"-:7:  - blank", "-:8:  - blank"}));
 
     const auto json = scratch.run({"--compute", "-s", option.name, "--format", "json"}, "ABC\n");
     const auto records = records_of(json.out);

@@ -45,7 +45,7 @@ TEST(KeylineCheckManners, OptionsAsGnuToolsTakeThem) {
       {{"--sch=mod10", "--qui", file}, 1, quiet_report},    // unambiguous abbreviations
       {{"--sch", "mod10", "--form", "text", file}, 1, full_report},
       {{"-s", "mod10", "--", file}, 1, full_report},
-      {{"--s", "mod10", file}, 2, {}},                      // --scheme or --status
+      {{"--s", "mod10", file}, 2, {}},                      // --scheme, --status or --strict
       {{"-s", "mod10", "-x", file}, 2, {}},
       {{"-s", "mod10", "--frobnicate", file}, 2, {}},
       {{"-s"}, 2, {}},
@@ -76,6 +76,76 @@ TEST(KeylineCheckManners, OptionsAsGnuToolsTakeThem) {
       EXPECT_EQ(lines_of(run.out), c.out);
     }
   }
+}
+
+// Each message names what was given as it was given: an ambiguous option its candidates,
+// as getopt_long itself would, a conflict the option's own spelling, and a value or a
+// file name quoted as GNU tools quote them, control bytes and all. Reports keep their own
+// form.
+TEST(KeylineCheckManners, MessagesNameWhatWasGiven) {
+  Scratch scratch;
+  const struct {
+    std::vector<std::string> arguments;
+    std::string message;
+  } usage_errors[] = {
+      {{"--s", "x"}, "option '--s' is ambiguous; possibilities: '--scheme' '--status' '--strict'"},
+      {{"-s", "mod10", "--st"}, "option '--st' is ambiguous; possibilities: '--status' '--strict'"},
+      {{"-s", "mod10", "--s=mod21"}, "option '--s=mod21' is ambiguous; possibilities: '--scheme' '--status' '--strict'"},
+      {{"-s", "mod10", "--frobnicate"}, "unrecognized option '--frobnicate'"},
+      {{"slips", "--frob=1", "-s", "mod10"}, "unrecognized option '--frob=1'"},  // after a file
+      {{"-s", "mod10", "--\x1b[2J"}, "unrecognized option '--'$'\\033''[2J'"},
+      {{"-s", "mod10", "-x"}, "invalid option -- 'x'"},
+      {{"slips", "-qx", "-s", "mod10"}, "invalid option -- 'x'"},
+      {{"--quiet=yes", "-s", "mod10"}, "option '--quiet' doesn't allow an argument"},
+      {{"--sch"}, "option '--scheme' requires an argument"},
+      {{"-q", "-s"}, "option requires an argument -- 's'"},
+      {{"-c", "-q", "-s", "mod10"}, "option '-q' does not go with '-c'"},
+      {{"--compute", "--qu", "-s", "mod10"}, "option '--quiet' does not go with '--compute'"},
+      {{"--status", "-s", "mod10", "-c"}, "option '--status' does not go with '-c'"},
+      {{"-s", "mod11"}, "unknown scheme (mod10, mod10-reverse, mod21): 'mod11'"},
+      {{"-s", ""}, "unknown scheme (mod10, mod10-reverse, mod21): ''"},
+      {{"-s", "mod10", "--format", "x\ny"}, "unknown format (text, json): 'x'$'\\n''y'"},
+      {{"-s", "mod10", "-j", "0"}, "invalid thread count (1 to 64): '0'"},
+      {{"-q"}, "no scheme chosen: give --scheme"},
+  };
+  for (const auto& c : usage_errors) {
+    SCOPED_TRACE(c.message);
+    const auto run = scratch.run(c.arguments);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "keyline-check: " + c.message + "\nTry 'keyline-check --help'.\n");
+  }
+
+  // Names relative to the folder the tests run in, where none of them is.
+  const struct {
+    std::string name;
+    std::string shown;
+  } missing_files[] = {
+      {"", "''"},
+      {"no-such-file", "no-such-file"},
+      {"no such file", "'no such file'"},
+      {"no\nsuch", "'no'$'\\n''such'"},
+      {"isn't", "\"isn't\""},
+      {"no:such", "'no:such'"},
+  };
+  for (const auto& c : missing_files) {
+    SCOPED_TRACE(c.shown);
+    const auto run = scratch.run({"-s", "mod10", c.name});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "keyline-check: " + c.shown + ": No such file or directory\nkeyline-check: 0 lines\n");
+  }
+
+  // Other messages about a file quote its name the same way; its reports do not.
+  const std::string spaced = scratch.file("a b", "12345674\n");
+  const auto itself = scratch.shell("\"$TOOL\" -s mod10 \"$SCRATCH/a b\" >> \"$SCRATCH/a b\"");
+  EXPECT_EQ(itself.status, 2);
+  EXPECT_EQ(lines_of(itself.err)[0], "keyline-check: '" + spaced + "': input file is output file");
+  const auto reported = scratch.run({"-s", "mod10", spaced});
+  EXPECT_EQ(reported.out, spaced + ":1: 12345674 4 passed\n");
+  const std::string quoted = scratch.file("it's", "12 4\n");
+  const auto computed = scratch.run({"-c", "-s", "mod10", quoted});
+  EXPECT_EQ(computed.status, 1);
+  EXPECT_EQ(lines_of(computed.err)[0], "keyline-check: \"" + quoted + "\":1: 12 4 invalid-characters");
 }
 
 // --version as GNU tools give it: the program, its package and version, the terms.
@@ -248,7 +318,8 @@ TEST(KeylineCheckManners, OutputIsTheSameWhateverThePathOfTheInput) {
     const auto fifo = scratch.shell("rm -f \"$SCRATCH/fifo\"; mkfifo \"$SCRATCH/fifo\"; cat \"$SCRATCH/mixed\" > "
                                     "\"$SCRATCH/fifo\" & \"$TOOL\" " + options + " - < \"$SCRATCH/fifo\"");
     EXPECT_EQ(file.status, 1);
-    EXPECT_EQ(lines_of(file.out).size(), format == "json" ? 150003U : 150002U);  // JSON ends with a summary
+    // A line in six is blank, and not reported; JSON ends with a summary.
+    EXPECT_EQ(lines_of(file.out).size(), format == "json" ? 125003U : 125002U);
     EXPECT_TRUE(same_report(pipe.out, file.out));
     EXPECT_TRUE(same_report(one_cpu.out, file.out));
     EXPECT_TRUE(same_report(fifo.out, file.out));

@@ -44,8 +44,8 @@ std::string without_path_note(const std::string& err) {
 TEST(KeylineCheckPaths, EveryThreadCountSourceAndKernelPathGivesTheSameBytes) {
   Scratch scratch;
   scratch.file("mixed", mixed_lines(std::size_t{3} << 20));
-  const std::string modes[] = {"-s mod21", "-s mod10-reverse --format json", "-q -s mod10", "-c -s mod10",
-                               "-c -s mod21 --format json"};
+  const std::string modes[] = {"-s mod21", "-s mod10-reverse --format json", "-q -s mod10", "-q --strict -s mod10",
+                               "-c -s mod10", "-c -s mod21 --format json"};
   const std::string ways[] = {
       "-j 2 - < \"$SCRATCH/mixed\"",
       "-j 3 - < \"$SCRATCH/mixed\"",

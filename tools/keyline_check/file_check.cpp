@@ -9,8 +9,8 @@
 #include "tools/keyline_check/input/file_size.h"
 #include "tools/keyline_check/input/source.h"
 #include "tools/keyline_check/parallel/block_ring.h"
-#include "tools/keyline_check/report/escaping.h"
 #include "tools/keyline_check/report/progress.h"
+#include "tools/keyline_check/report/quoting.h"
 
 namespace keyline_check {
 namespace {
@@ -76,7 +76,7 @@ FileEnd end_of(Run& run, const BlockReader& reader, std::string_view name, Progr
   if (reader.shrank()) {
     progress.clear();
     run.messages.put("keyline-check: ");
-    put_text_escaped(run.messages, name);
+    put_quoted_file_name(run.messages, name);
     if (reader.cut_short()) {
       run.messages.put(':');
       run.messages.put_number(from.first_line);

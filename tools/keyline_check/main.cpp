@@ -16,10 +16,10 @@
 #include "tools/keyline_check/parallel/cpu_count.h"
 #include "tools/keyline_check/parallel/pool.h"
 #include "tools/keyline_check/parallel/workspace.h"
-#include "tools/keyline_check/report/escaping.h"
 #include "tools/keyline_check/report/output_buffer.h"
 #include "tools/keyline_check/report/printer.h"
 #include "tools/keyline_check/report/progress.h"
+#include "tools/keyline_check/report/quoting.h"
 #include "tools/keyline_check/report/summary.h"
 #include "tools/keyline_check/signals/stop_signals.h"
 #include "tools/keyline_check/verdict/tally.h"
@@ -46,7 +46,7 @@ constexpr std::size_t message_buffer_size = std::size_t{64} << 10;
 // A stop fails it too, which finishes the record it holds the rest of.
 int output_failed(OutputBuffer& out, OutputBuffer& messages) {
   out.flush();
-  put_file_error(messages, "standard output", out.error());
+  put_error(messages, "standard output", out.error());
   messages.flush();
   return status_trouble;
 }
@@ -90,7 +90,7 @@ bool name_problem(OutputBuffer& out, OutputBuffer& messages, std::string_view na
     put_file_error(messages, name, error_number);
   } else {
     messages.put("keyline-check: ");
-    put_text_escaped(messages, name);
+    put_quoted_file_name(messages, name);
     messages.put(problem);
   }
   messages.flush();
@@ -160,13 +160,13 @@ int run_check(const Options& options, bool output_closed, OutputBuffer& out, Out
   }
   if (!out.flush()) return output_failed(out, messages);
   // --quiet says nothing at all when every line passed, as a check in a script should.
-  const bool all_well = !trouble && tally.all_succeeded();
-  const int status = trouble ? status_trouble : tally.exit_status();
+  const bool all_well = !trouble && tally.all_succeeded(options.report);
+  const int status = trouble ? status_trouble : tally.exit_status(options.report);
   if (!options.report.silent && !(options.report.quiet && all_well)) {
     printer->summary(tally, status);
     if (!out.flush()) return output_failed(out, messages);
     messages.put("keyline-check: ");
-    put_summary(messages, tally);
+    put_summary(messages, tally, options.report);
     messages.put('\n');
   }
   messages.flush();
@@ -181,7 +181,7 @@ int run(int argc, char** argv) {
   const std::unique_ptr<char[]> message_area(new char[message_buffer_size]);
   OutputBuffer out(1, {output_area.get(), output_buffer_size});
   OutputBuffer messages(2, {message_area.get(), message_buffer_size});
-  const Options options = parse_options(argc, argv);
+  const Options options = parse_options(argc, argv, messages);
   switch (options.request) {
     case Request::help:
       out.put(usage_text);
@@ -190,13 +190,7 @@ int run(int argc, char** argv) {
       out.put(version_text);
       return out.flush() ? status_all_passed : output_failed(out, messages);
     case Request::usage_error:
-      messages.put("keyline-check: ");
-      messages.put(options.problem);
-      if (!options.detail.empty()) {
-        messages.put(": ");
-        put_text_escaped(messages, options.detail);
-      }
-      messages.put("\nTry 'keyline-check --help'.\n");
+      // Named by the parser already.
       messages.flush();
       return status_trouble;
     case Request::check: break;

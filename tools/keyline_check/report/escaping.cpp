@@ -154,12 +154,4 @@ void put_text_escaped(OutputBuffer& out, std::string_view bytes) {
   }
 }
 
-void put_file_error(OutputBuffer& messages, std::string_view name, int error_number) {
-  messages.put("keyline-check: ");
-  put_text_escaped(messages, name);
-  messages.put(": ");
-  messages.put(std::strerror(error_number));
-  messages.put('\n');
-}
-
 }  // namespace keyline_check

@@ -77,7 +77,4 @@ inline char* put_small_decimal(char* to, std::uint64_t number) {
 
 void put_text_escaped(OutputBuffer& out, std::string_view bytes);
 
-// "keyline-check: NAME: what went wrong", the name escaped like a keyline.
-void put_file_error(OutputBuffer& messages, std::string_view name, int error_number);
-
 }  // namespace keyline_check

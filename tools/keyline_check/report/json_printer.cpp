@@ -103,11 +103,14 @@ class JsonPrinter final : public Printer {
   }
 
  public:
-  // {"type":"summary","lines":N,"counts":{"passed":N,...},"exit_status":S}, every
-  // outcome counted, none left out.
+  // {"type":"summary","lines":N,"blank_lines":N,"counts":{"passed":N,...},"exit_status":S}:
+  // every line, the blank lines passed over (which have no outcome), and every outcome
+  // counted, none left out.
   void summary(const Tally& tally, int exit_status) override {
     out_.put("{\"type\":\"summary\",\"lines\":");
     out_.put_number(tally.lines());
+    out_.put(",\"blank_lines\":");
+    out_.put_number(tally.blank_lines_passed_over(settings_));
     char separator = '{';
     out_.put(",\"counts\":");
     for (std::size_t i = 0; i < line_outcome_count; ++i) {
@@ -116,7 +119,7 @@ class JsonPrinter final : public Printer {
       out_.put('"');
       out_.put(outcome_name(outcome));
       out_.put("\":");
-      out_.put_number(tally.count_of(outcome));
+      out_.put_number(tally.named_count(outcome, settings_));
       separator = ',';
     }
     out_.put("},\"exit_status\":");

@@ -14,7 +14,8 @@ unsigned reported_outcomes(const ReportSettings& settings) {
 }  // namespace
 
 Printer::Printer(const ReportSettings& settings, OutputBuffer& out, OutputBuffer& messages, FilePrefix put_file)
-    : mode_(settings.mode),
+    : settings_(settings),
+      mode_(settings.mode),
       text_(settings.format == Format::text),
       out_(out),
       messages_(messages),

@@ -13,6 +13,7 @@
 #include "keyline/keyline.h"
 #include "tools/keyline_check/report/line_number.h"
 #include "tools/keyline_check/report/output_buffer.h"
+#include "tools/keyline_check/report/quoting.h"
 #include "tools/keyline_check/verdict/settings.h"
 #include "tools/keyline_check/verdict/sink.h"
 #include "tools/keyline_check/verdict/tally.h"
@@ -107,8 +108,11 @@ class Printer : public Sink {
   }
   // Only a data part without a check character, in the text report, is named on
   // standard error, line by line.
-  std::size_t message_room() const { return mode_ == Mode::compute && text_ ? 4 * file_name_.size() + 256 : 0; }
+  std::size_t message_room() const {
+    return mode_ == Mode::compute && text_ ? most_quoted(file_name_.size()) + 256 : 0;
+  }
 
+  ReportSettings settings_;  // for the summary, which counts blank lines by them
   Mode mode_;
   bool text_;
   OutputBuffer& out_;

@@ -3,7 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "tools/keyline_check/report/escaping.h"
+#include "tools/keyline_check/report/quoting.h"
 
 namespace keyline_check {
 
@@ -27,7 +27,7 @@ void Progress::draw(std::uint64_t bytes_read, std::uint64_t lines) {
   next_ = bytes_read + progress_step_bytes;
   drawn_ = true;
   messages_.put("\rkeyline-check: ");
-  put_text_escaped(messages_, file_name_);
+  put_quoted_file_name(messages_, file_name_);
   messages_.put(": ");
   messages_.put_number(lines);
   messages_.put(" lines, ");

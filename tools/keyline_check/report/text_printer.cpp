@@ -4,6 +4,7 @@
 
 #include "tools/keyline_check/report/escaping.h"
 #include "tools/keyline_check/report/printer.h"
+#include "tools/keyline_check/report/quoting.h"
 
 namespace keyline_check {
 namespace {
@@ -69,7 +70,7 @@ class TextPrinter final : public Printer {
 
   // Standard output gets exactly one line per input line, so that it can be verified as
   // it is; a line without a check character stays empty there and is named on standard
-  // error.
+  // error, unless it is a blank line that the run passes over.
   char* computed(char* to, const SettledLine& line, LineNumber& number) {
     if (line.outcome == LineOutcome::computed) {
       to = line.text_is_plain ? put_short(to, line.shown()) : put_text_escaped(to, line.shown());
@@ -78,9 +79,10 @@ class TextPrinter final : public Printer {
       return to;
     }
     *to++ = '\n';
+    if (!reports(line.outcome)) return to;
     // "keyline-check: FILE:LINE: DATA OUTCOME"
     messages_.put("keyline-check: ");
-    put_text_escaped(messages_, file_name_);
+    put_quoted_file_name(messages_, file_name_);
     messages_.put(':');
     messages_.commit(number.put(messages_.claim(28)));
     messages_.put(": ");

@@ -117,18 +117,18 @@ void LineChecker::check_long_line(const Line& line, std::uint64_t number) {
   apart_[0] = run_.settings.mode == Mode::compute ? data_part_verdict(run_.scheme, line)
                                                  : keyline_verdict(run_.scheme, line);
   tally_->count(apart_[0].outcome);
-  if (run_.settings.reports(apart_[0].outcome)) sink_->lines(SettledLines::one(number, apart_[0]));
+  if (run_.settings.prints(apart_[0].outcome)) sink_->lines(SettledLines::one(number, apart_[0]));
 }
 
-// Counts the settled lines, and gives them to the sink unless it reports none of them.
+// Counts the settled lines, and gives them to the sink unless it prints none of them.
 void LineChecker::settle(std::uint64_t first_line, std::string_view text, std::size_t count,
                          const std::uint64_t* counts) {
-  bool reported = false;
+  bool printed = false;
   for (std::size_t k = 0; k < line_outcome_count; ++k) {
     tally_->count(static_cast<LineOutcome>(k), counts[k]);
-    reported = reported || (counts[k] != 0 && run_.settings.reports(static_cast<LineOutcome>(k)));
+    printed = printed || (counts[k] != 0 && run_.settings.prints(static_cast<LineOutcome>(k)));
   }
-  if (reported) sink_->lines({first_line, count, verdicts_, text.data(), ends_, checks_, apart_});
+  if (printed) sink_->lines({first_line, count, verdicts_, text.data(), ends_, checks_, apart_});
 }
 
 }  // namespace keyline_check

@@ -36,7 +36,8 @@ constexpr std::string_view outcome_name(LineOutcome outcome) {
   return names[static_cast<std::size_t>(outcome)];
 }
 
-// Whether the line counts as good for the exit status.
+// Whether the line is good: it passed, or got its check character. Of the others, a blank
+// line fails the run only with --strict (ReportSettings::fails).
 constexpr bool is_success(LineOutcome outcome) {
   return outcome == LineOutcome::passed || outcome == LineOutcome::computed;
 }

@@ -8,9 +8,9 @@ std::uint64_t Tally::lines() const {
   return total;
 }
 
-bool Tally::all_succeeded() const {
+bool Tally::all_succeeded(const ReportSettings& settings) const {
   for (std::size_t i = 0; i < line_outcome_count; ++i)
-    if (counts_[i] != 0 && !is_success(static_cast<LineOutcome>(i))) return false;
+    if (counts_[i] != 0 && settings.fails(static_cast<LineOutcome>(i))) return false;
   return true;
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "tools/keyline_check/verdict/line_outcome.h"
+#include "tools/keyline_check/verdict/settings.h"
 
 namespace keyline_check {
 
@@ -21,11 +22,23 @@ class Tally {
     for (std::size_t i = 0; i < line_outcome_count; ++i) counts_[i] += other.counts_[i];
   }
   void clear() { counts_.fill(0); }
+  // Every line counted, blank lines too.
   std::uint64_t lines() const;
   std::uint64_t count_of(LineOutcome outcome) const { return counts_[static_cast<std::size_t>(outcome)]; }
-  bool all_succeeded() const;
-  // 0, or 1 when a line did not pass.
-  int exit_status() const { return all_succeeded() ? status_all_passed : status_some_failed; }
+  // The lines a summary names under this outcome: none for the lines the settings pass
+  // over, which it names apart (blank_lines_passed_over).
+  std::uint64_t named_count(LineOutcome outcome, const ReportSettings& settings) const {
+    return settings.passes_over(outcome) ? 0 : count_of(outcome);
+  }
+  std::uint64_t blank_lines_passed_over(const ReportSettings& settings) const {
+    return settings.passes_over(LineOutcome::blank_line) ? count_of(LineOutcome::blank_line) : 0;
+  }
+  // Whether no line failed the run.
+  bool all_succeeded(const ReportSettings& settings) const;
+  // 0, or 1 when a line failed the run.
+  int exit_status(const ReportSettings& settings) const {
+    return all_succeeded(settings) ? status_all_passed : status_some_failed;
+  }
 
  private:
   std::array<std::uint64_t, line_outcome_count> counts_{};
