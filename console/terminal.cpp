@@ -238,6 +238,9 @@ void repaint_whole() { clearok(curscr, TRUE); }
 void show() { wrefresh(stdscr); }
 
 bool input_pending() {
+  // Nothing is read while a signal waits to be acted on: keys typed after Ctrl-Z or Ctrl-C
+  // are not the program's, and read_key() takes the signal before any key.
+  if (signals::ending_signal() != 0 || signals::stop_pending()) return false;
   // The terminal library may already hold keys it has read; take one and give it back.
   const int code = next_code();
   if (code != ERR) {
@@ -249,38 +252,36 @@ bool input_pending() {
 }
 
 KeyPress read_key() {
+  bool stopped = false;
   for (;;) {
+    // The signals are looked at before every read. The terminal's driver sends the stop
+    // for Ctrl-Z (or the interrupt for Ctrl-C) before it hands over the keys typed after
+    // it, and those keys are the shell's: once the signal is seen, nothing more is read.
     if (signals::ending_signal() != 0) return {KeyName::interrupt, ' ', 0};
-    const bool stopped = signals::take_stop_request();
-    if (stopped) stop_until_continued();
+    if (signals::take_stop_request()) {
+      stop_until_continued();
+      stopped = true;
+      continue;
+    }
     // After a stop the screen is painted again whole too, and the window may have changed
     // while the program was stopped.
     if (signals::take_window_change() || stopped) {
       follow_window_size();
       return {KeyName::resize, ' ', 0};
     }
-    int code = next_code();
-    if (code == ERR) {
-      // No timeout: the keyboard, or a signal through the wake pipe, ends the wait.
-      const int wake = signals::wake_end();
-      pollfd watched[] = {{STDIN_FILENO, POLLIN, 0}, {wake, POLLIN, 0}};
-      // Only where no pipe could be made does the wait look at the flags now and then.
-      if (poll(watched, 2, wake >= 0 ? -1 : 250) <= 0) continue;  // a signal: the flags are looked at above
-      if (watched[1].revents != 0) {
-        signals::empty_wake_pipe();
-        continue;
-      }
-      // The terminal is gone, as after a hang-up.
-      if ((watched[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
-        signals::record_hang_up();
-        continue;
-      }
-      code = next_code();
-      // Readable yet nothing to read: the driver threw the keys away (at a Ctrl-C or a
-      // Ctrl-Z that came after them). The wait begins again.
-      if (code == ERR) continue;
-    }
-    return key_of(code);
+    if (const int code = next_code(); code != ERR) return key_of(code);
+    // No timeout: the keyboard, or a signal through the wake pipe, ends the wait.
+    const int wake = signals::wake_end();
+    pollfd watched[] = {{STDIN_FILENO, POLLIN, 0}, {wake, POLLIN, 0}};
+    // Only where no pipe could be made does the wait look at the flags now and then.
+    if (poll(watched, 2, wake >= 0 ? -1 : 250) <= 0) continue;  // a signal: the flags are looked at above
+    if (watched[1].revents != 0) signals::empty_wake_pipe();
+    // The terminal is gone, as after a hang-up.
+    if ((watched[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) signals::record_hang_up();
+    // Keys are waiting, or a signal came. A stop's handler runs as the wait returns, after
+    // the wait found the keys behind Ctrl-Z readable: the flags are looked at first. Keys
+    // readable a moment ago may be gone too, thrown away by the driver at Ctrl-C or
+    // Ctrl-Z; the wait then begins again.
   }
 }
 

@@ -104,6 +104,8 @@ bool take_stop_request() {
   return true;
 }
 
+bool stop_pending() { return stop_requested != 0; }
+
 void stop_here() {
   set_default_action(SIGTSTP);
   sigset_t only;

@@ -24,6 +24,8 @@ void empty_wake_pipe();
 bool take_window_change();
 // Whether a stop was asked for since the last call.
 bool take_stop_request();
+// Whether a stop was asked for and not yet taken.
+bool stop_pending();
 // Stops the program as the stop signal's default action does, and returns once it is
 // continued (at once in a process group that the system does not let stop).
 void stop_here();

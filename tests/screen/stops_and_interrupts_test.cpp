@@ -9,6 +9,8 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "tests/screen/screen_fixture.h"
 
@@ -84,12 +86,28 @@ pid_t child_of(pid_t shell) {
   return child;
 }
 
+// An interactive shell with job control, on the program's terminal.
+const std::vector<std::string> interactive_shell{"bash", "--norc", "--noprofile", "-i"};
+harness::Options shell_options() {
+  harness::Options options = program_options();
+  options.extra_environment = {"PS1=$ ", "HISTFILE=/dev/null"};
+  return options;
+}
+
+int lines_holding(const harness::Terminal& terminal, std::string_view text) {
+  int count = 0;
+  for (int line = 1; line <= 50; ++line) count += terminal.line_text(line).find(text) != std::string::npos ? 1 : 0;
+  return count;
+}
+
+bool main_screen_is_back(const harness::Terminal& shell) {
+  return shell.alternate_screen() && shell.text_at(49, 1, "ESCAPE=END/EXIT") && shell.text_at(1, 1, "DORVANTISMELOKRA");
+}
+
 // Under a shell with job control: two stops in quick succession, then `fg` until the
 // screen is back, then Escape. The shell compares the modes before and after the program.
 TEST(TwoQuickStops, UnderAShellLeaveTheModesFound) {
-  harness::Options options = program_options();
-  options.extra_environment = {"PS1=$ ", "HISTFILE=/dev/null"};
-  harness::Terminal shell({"bash", "--norc", "--noprofile", "-i"}, options);
+  harness::Terminal shell(interactive_shell, shell_options());
   ASSERT_TRUE(shell.wait_for_text(1, 1, "$"));
   shell.type("exec 2>/dev/null; before=$(stty -g)\r");
   for (int trial = 1; trial <= 12; ++trial) {
@@ -123,6 +141,34 @@ TEST(TwoQuickStops, UnderAShellLeaveTheModesFound) {
     bool as_found = false;
     for (int line = 1; line <= 50; ++line) as_found = as_found || shell.line_text(line) == "MODES-AS-FOUND";
     ASSERT_TRUE(as_found) << "trial " << trial << "\n" << shell.screen_dump();
+  }
+  shell.type("exit\r");
+  EXPECT_TRUE(shell.wait_for_exit().has_value());
+}
+
+// Keys typed after Ctrl-Z, in the same burst, are the shell's, as they are after any
+// program the terminal's driver stops: the program stops without reading them. The
+// driver sends the stop before it hands over the keys behind it, so the program sees the
+// stop once its wait for keys returns, and reads nothing more.
+TEST(KeysTypedAfterAStop, AreLeftForTheShell) {
+  harness::Terminal shell(interactive_shell, shell_options());
+  ASSERT_TRUE(shell.wait_for_text(1, 1, "$"));
+  for (int trial = 1; trial <= 10; ++trial) {
+    shell.type(std::string("clear; ") + KEYLINE_VERIFY + "\r");
+    ASSERT_TRUE(shell.wait_until([&] { return shell.alternate_screen() && shell.cursor() == std::pair{6, 60}; }))
+        << shell.screen_dump();
+    shell.send_bytes("\x1aQ");
+    // The shell reads the key when it prompts again, and shows it after its prompt.
+    ASSERT_TRUE(shell.wait_until([&] { return !shell.alternate_screen() && lines_holding(shell, "$ Q") == 1; }))
+        << "trial " << trial << ": the shell did not get the key\n" << shell.screen_dump();
+    shell.send_bytes("\x15");  // Ctrl-U: the shell forgets it again
+    shell.type("fg\r");
+    ASSERT_TRUE(shell.wait_until([&] { return main_screen_is_back(shell) && shell.cursor() == std::pair{6, 60}; }))
+        << shell.screen_dump();
+    shell.settle(50ms);
+    EXPECT_TRUE(shell.text_at(6, 60, "                ")) << "trial " << trial << "\n" << shell.screen_dump();
+    shell.press(harness::Key::escape);
+    ASSERT_TRUE(shell.wait_until([&] { return !shell.alternate_screen(); })) << shell.screen_dump();
   }
   shell.type("exit\r");
   EXPECT_TRUE(shell.wait_for_exit().has_value());
