@@ -109,6 +109,10 @@ void set_program_modes() {
 // the modes it saved when it started; the modes found are given back as well, whatever
 // happened in between. The clearing comes after endwin, in the terminal's own colours.
 void give_terminal_back() {
+  // In the background the terminal is the shell's and was given back at the stop: nothing
+  // is written to it, nor are its modes set (which would stop the program besides). The
+  // program gets here so when it is asked to end while it waits in the background.
+  if (!signals::in_foreground()) return;
   endwin();
   std::fflush(stdout);
   restore::clear_where_no_alternate_screen();

@@ -1,6 +1,7 @@
 #include "console/terminal_signals.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,6 +15,7 @@ namespace {
 volatile std::sig_atomic_t pending_signal = 0;
 volatile std::sig_atomic_t window_changed = 0;
 volatile std::sig_atomic_t stop_requested = 0;
+volatile std::sig_atomic_t continued = 0;
 bool stops_caught = false;
 
 // An idle program sleeps until the keyboard or this pipe has something to read; it
@@ -27,6 +29,8 @@ extern "C" void record_signal(int signal_number) {
     window_changed = 1;
   } else if (signal_number == SIGTSTP) {
     stop_requested = 1;
+  } else if (signal_number == SIGCONT) {
+    continued = 1;
   } else {
     pending_signal = signal_number;
   }
@@ -59,6 +63,40 @@ void set_default_action(int signal_number) {
   action.sa_handler = SIG_DFL;
   sigemptyset(&action.sa_mask);
   sigaction(signal_number, &action, nullptr);
+}
+
+void unblock(int signal_number) {
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signal_number);
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);
+}
+
+// Sleeps until a caught signal arrives.
+void wait_for_a_signal() {
+  if (wake_pipe[0] < 0) {
+    poll(nullptr, 0, 250);
+    return;
+  }
+  pollfd wake{wake_pipe[0], POLLIN, 0};
+  poll(&wake, 1, -1);
+  empty_wake_pipe();
+}
+
+// Continued by `bg`, the program is in the background and the terminal is the shell's.
+// It stops again as a background job that writes to the terminal is stopped, only before
+// it has written anything, until `fg` continues it in the foreground or it is asked to end.
+void stay_stopped_in_the_background() {
+  catch_signal(SIGCONT);
+  unblock(SIGTTOU);
+  while (!in_foreground() && pending_signal == 0) {
+    continued = 0;
+    raise(SIGTTOU);
+    // Not stopped: the system does not stop an orphaned process group, nor a program that
+    // ignores SIGTTOU. It waits for a signal instead, `fg`'s SIGCONT among them.
+    if (continued == 0) wait_for_a_signal();
+  }
+  set_default_action(SIGCONT);
 }
 
 }  // namespace
@@ -108,14 +146,18 @@ bool stop_pending() { return stop_requested != 0; }
 
 void stop_here() {
   set_default_action(SIGTSTP);
-  sigset_t only;
-  sigemptyset(&only);
-  sigaddset(&only, SIGTSTP);
-  sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  unblock(SIGTSTP);
   raise(SIGTSTP);
-  // Continued. A stop asked for meanwhile stopped the program again by the default action.
+  // Continued, in the foreground or (by `bg`) in the background.
+  stay_stopped_in_the_background();
+  // A stop asked for meanwhile stopped the program again by the default action.
   catch_signal(SIGTSTP);
   stop_requested = 0;
+}
+
+bool in_foreground() {
+  const pid_t foreground = tcgetpgrp(STDIN_FILENO);
+  return foreground < 0 || foreground == getpgrp();
 }
 
 int ending_signal() { return pending_signal; }

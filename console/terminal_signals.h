@@ -27,8 +27,12 @@ bool take_stop_request();
 // Whether a stop was asked for and not yet taken.
 bool stop_pending();
 // Stops the program as the stop signal's default action does, and returns once it is
-// continued (at once in a process group that the system does not let stop).
+// continued in the foreground (at once in a process group that the system does not let
+// stop), or asked to end while it waited in the background.
 void stop_here();
+// Whether the program's process group is the terminal's foreground group; true where the
+// terminal cannot tell.
+bool in_foreground();
 
 // The signal that asked the program to end, or 0.
 int ending_signal();

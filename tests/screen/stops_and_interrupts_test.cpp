@@ -6,6 +6,7 @@
 #include <termios.h>
 
 #include <csignal>
+#include <cstdio>
 #include <fstream>
 #include <random>
 #include <string>
@@ -86,6 +87,15 @@ pid_t child_of(pid_t shell) {
   return child;
 }
 
+// The process's state letter ('R', 'S', 'T', ...), 0 when it cannot be read.
+char state_of(pid_t process) {
+  std::ifstream stat("/proc/" + std::to_string(process) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  const std::size_t name_end = line.rfind(')');
+  return name_end != std::string::npos && name_end + 2 < line.size() ? line[name_end + 2] : '\0';
+}
+
 // An interactive shell with job control, on the program's terminal.
 const std::vector<std::string> interactive_shell{"bash", "--norc", "--noprofile", "-i"};
 harness::Options shell_options() {
@@ -102,6 +112,22 @@ int lines_holding(const harness::Terminal& terminal, std::string_view text) {
 
 bool main_screen_is_back(const harness::Terminal& shell) {
   return shell.alternate_screen() && shell.text_at(49, 1, "ESCAPE=END/EXIT") && shell.text_at(1, 1, "DORVANTISMELOKRA");
+}
+
+// Bytes as C escapes, for a failure message.
+std::string visible(std::string_view bytes) {
+  std::string shown;
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= ' ' && byte < 0x7F && byte != '\\') {
+      shown += c;
+    } else {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
+      shown += escaped;
+    }
+  }
+  return shown;
 }
 
 // Under a shell with job control: two stops in quick succession, then `fg` until the
@@ -170,6 +196,67 @@ TEST(KeysTypedAfterAStop, AreLeftForTheShell) {
     shell.press(harness::Key::escape);
     ASSERT_TRUE(shell.wait_until([&] { return !shell.alternate_screen(); })) << shell.screen_dump();
   }
+  shell.type("exit\r");
+  EXPECT_TRUE(shell.wait_for_exit().has_value());
+}
+
+// None of what takes the terminal over (keypad, alternate screen, cursor, colours) and
+// none of the screen is in `output`.
+testing::AssertionResult nothing_of_the_program_in(const std::string& output) {
+  for (const std::string_view program_sequence :
+       {"\x1b[?1h", "\x1b=", "\x1b[?1049h", "\x1b[?25l", "\x1b[3", "\x1b[4", "DORVANTISMELOKRA"}) {
+    if (output.find(program_sequence) != std::string::npos)
+      return testing::AssertionFailure() << "the program wrote " << visible(program_sequence)
+                                         << " from the background:\n" << visible(output);
+  }
+  return testing::AssertionSuccess();
+}
+
+// Continued in the background (`bg`) after a stop, the program leaves the terminal to the
+// shell: it writes not one byte to it and stops again, as a background job that wants the
+// terminal does, until it is brought back to the foreground or asked to end.
+class StopThenBackground : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(shell.wait_for_text(1, 1, "$"));
+    // The shell tells of a job's change of state at once, not at its next prompt.
+    shell.type(std::string("set -b; clear; ") + KEYLINE_VERIFY + "\r");
+    ASSERT_TRUE(shell.wait_until([&] { return main_screen_is_back(shell) && shell.cursor() == std::pair{6, 60}; }))
+        << shell.screen_dump();
+    program = child_of(shell.pid());
+    ASSERT_GT(program, 0);
+    shell.type("1234");
+    ASSERT_TRUE(shell.wait_for_text(6, 60, "1234"));
+    shell.send_bytes("\x1a");
+    ASSERT_TRUE(shell.wait_until([&] { return !shell.alternate_screen() && lines_holding(shell, "Stopped") == 1; }))
+        << shell.screen_dump();
+    shell.settle(100ms);
+
+    shell.record_output();
+    shell.type("bg\r");
+    // Continued, and stopped again: the shell says so a second time.
+    ASSERT_TRUE(shell.wait_until([&] { return lines_holding(shell, "Stopped") == 2; })) << shell.screen_dump();
+    shell.settle(200ms);
+    ASSERT_EQ(state_of(program), 'T');
+  }
+
+  harness::Terminal shell{interactive_shell, shell_options()};
+  pid_t program = -1;
+};
+
+TEST_F(StopThenBackground, WritesNothingUntilBroughtBack) {
+  EXPECT_FALSE(shell.alternate_screen());
+  EXPECT_TRUE(nothing_of_the_program_in(shell.recorded_output()));
+
+  shell.type("fg\r");
+  ASSERT_TRUE(shell.wait_until([&] { return main_screen_is_back(shell) && shell.text_at(6, 60, "1234"); }))
+      << shell.screen_dump();
+  shell.settle(100ms);
+  EXPECT_EQ(shell.cursor(), (std::pair{6, 64}));
+  shell.type("5");
+  EXPECT_TRUE(shell.wait_for_text(6, 60, "12345")) << shell.screen_dump();
+  shell.press(harness::Key::escape);
+  ASSERT_TRUE(shell.wait_until([&] { return !shell.alternate_screen(); })) << shell.screen_dump();
   shell.type("exit\r");
   EXPECT_TRUE(shell.wait_for_exit().has_value());
 }
