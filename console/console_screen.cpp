@@ -304,4 +304,6 @@ void read_status(ConsoleStatus& status) { status = facility.status; }
 
 int interruption() { return terminal::interruption(); }
 
+void end_by_signal(int signal_number) { terminal::end_by_signal(signal_number); }
+
 }  // namespace console

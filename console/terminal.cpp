@@ -291,4 +291,6 @@ KeyPress read_key() {
 
 int interruption() { return signals::ending_signal(); }
 
+void end_by_signal(int signal_number) { signals::end_by(signal_number); }
+
 }  // namespace console::terminal

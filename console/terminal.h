@@ -73,5 +73,8 @@ KeyPress read_key();
 
 // The signal that asked the program to end (SIGHUP also when the terminal went away), or 0.
 int interruption();
+// Once the terminal is closed, ends the program by that signal's default action, so that
+// whoever started it sees the signal. Returns only where the action does not end a program.
+void end_by_signal(int signal_number);
 
 }  // namespace console::terminal

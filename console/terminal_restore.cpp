@@ -15,7 +15,7 @@ namespace {
 
 // What gives the terminal back, on every way out and in the crash handler: made ready when
 // the terminal is taken over, so that the handler calls only async-signal-safe functions.
-constexpr int crash_signals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+constexpr int crash_signals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
 struct Prepared {
   termios found_modes{};
   bool modes_known = false;

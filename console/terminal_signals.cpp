@@ -12,11 +12,25 @@ namespace console::terminal::signals {
 
 namespace {
 
-volatile std::sig_atomic_t pending_signal = 0;
+volatile std::sig_atomic_t pending_signal = 0;  // the first signal that asked the program to end
 volatile std::sig_atomic_t window_changed = 0;
 volatile std::sig_atomic_t stop_requested = 0;
 volatile std::sig_atomic_t continued = 0;
 bool stops_caught = false;
+
+// The signals whose default action ends a program, but for those of a fault, which the
+// crash handler takes (terminal_restore): the real-time signals and these. Each is
+// recorded, and the program gives the terminal back between two keys and then ends by it.
+constexpr int named_ending_signals[] = {
+    SIGHUP,  SIGINT,  SIGQUIT, SIGPIPE,   SIGALRM, SIGTERM, SIGUSR1, SIGUSR2, SIGPOLL, SIGPROF, SIGVTALRM, SIGXCPU, SIGXFSZ,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+};
+sigset_t ending_signals_caught;
 
 // An idle program sleeps until the keyboard or this pipe has something to read; it
 // never wakes on a timer.
@@ -31,7 +45,7 @@ extern "C" void record_signal(int signal_number) {
     stop_requested = 1;
   } else if (signal_number == SIGCONT) {
     continued = 1;
-  } else {
+  } else if (pending_signal == 0) {
     pending_signal = signal_number;
   }
   const int wake = wake_write_end;
@@ -111,7 +125,16 @@ void catch_window_changes_and_stops() {
 }
 
 void catch_ending_signals() {
-  for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) catch_signal(signal_number);
+  sigemptyset(&ending_signals_caught);
+  const auto catch_unless_ignored = [](int signal_number) {
+    // A signal the program was started with ignored stays so, as under nohup.
+    struct sigaction found {};
+    if (sigaction(signal_number, nullptr, &found) != 0 || found.sa_handler == SIG_IGN) return;
+    catch_signal(signal_number);
+    sigaddset(&ending_signals_caught, signal_number);
+  };
+  for (int signal_number : named_ending_signals) catch_unless_ignored(signal_number);
+  for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number) catch_unless_ignored(signal_number);
 }
 
 void release() {
@@ -119,6 +142,10 @@ void release() {
   set_default_action(SIGWINCH);
   if (stops_caught) set_default_action(SIGTSTP);
   stops_caught = false;
+  // With the terminal given back, a signal may end the program by its default action.
+  for (int signal_number = 1; signal_number < NSIG; ++signal_number)
+    if (sigismember(&ending_signals_caught, signal_number) == 1) set_default_action(signal_number);
+  sigemptyset(&ending_signals_caught);
   close_wake_pipe();
 }
 
@@ -162,6 +189,14 @@ bool in_foreground() {
 
 int ending_signal() { return pending_signal; }
 
-void record_hang_up() { pending_signal = SIGHUP; }
+void record_hang_up() {
+  if (pending_signal == 0) pending_signal = SIGHUP;
+}
+
+void end_by(int signal_number) {
+  set_default_action(signal_number);
+  unblock(signal_number);
+  raise(signal_number);
+}
 
 }  // namespace console::terminal::signals

@@ -261,5 +261,19 @@ TEST_F(StopThenBackground, WritesNothingUntilBroughtBack) {
   EXPECT_TRUE(shell.wait_for_exit().has_value());
 }
 
+// Asked to end there (the shell continues a stopped job it sends a signal to), it ends
+// by that signal, still without a byte to the terminal: the terminal was given back at the
+// stop.
+TEST_F(StopThenBackground, EndsWithoutWritingWhenAskedTo) {
+  shell.type("kill %1\r");
+  ASSERT_TRUE(shell.wait_until([&] { return lines_holding(shell, "Terminated") == 1; })) << shell.screen_dump();
+  shell.settle(100ms);
+  EXPECT_EQ(state_of(program), '\0') << "still there";
+  EXPECT_FALSE(shell.alternate_screen());
+  EXPECT_TRUE(nothing_of_the_program_in(shell.recorded_output()));
+  shell.type("exit\r");
+  EXPECT_TRUE(shell.wait_for_exit().has_value());
+}
+
 }  // namespace
 }  // namespace screen_test
