@@ -107,22 +107,26 @@ void set_program_modes() {
 
 // Gives the terminal back as it was found, for a stop or for good. The library gives back
 // the modes it saved when it started; the modes found are given back as well, whatever
-// happened in between. The clearing comes after endwin, in the terminal's own colours.
-void give_terminal_back() {
+// happened in between. A clearing comes after endwin, in the terminal's own colours.
+void give_terminal_back(LastPicture last) {
   // In the background the terminal is the shell's and was given back at the stop: nothing
   // is written to it, nor are its modes set (which would stop the program besides). The
   // program gets here so when it is asked to end while it waits in the background.
   if (!signals::in_foreground()) return;
+  const bool leave_blank_screen = last == LastPicture::blank_screen_left && restore::keeps_last_picture();
+  // The library's end puts the cursor at the start of the last line and, where it used
+  // colours, clears that line in the terminal's own: the shell's prompt comes there.
+  if (leave_blank_screen) show();
   endwin();
   std::fflush(stdout);
-  restore::clear_where_no_alternate_screen();
+  if (!leave_blank_screen) restore::clear_where_no_alternate_screen();
   restore::give_back_found_modes();
 }
 
 // Stops with the terminal given back, and takes it again when the program is continued:
 // the next show() puts the program mode back and repaints.
 void stop_until_continued() {
-  give_terminal_back();
+  give_terminal_back(LastPicture::cleared_away);
   signals::stop_here();
   repaint_whole();
 }
@@ -183,9 +187,9 @@ Unusable open() {
   return Unusable::no;
 }
 
-void close() {
+void close(LastPicture last) {
   if (session == nullptr) return;
-  give_terminal_back();
+  give_terminal_back(last);
   restore::forget();
   close_keyboard();
   delscreen(session);
