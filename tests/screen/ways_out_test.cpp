@@ -140,6 +140,35 @@ INSTANTIATE_TEST_SUITE_P(Program, WaysOutWithoutAlternateScreen,
                                   std::get<1>(case_info.param).name;
                          });
 
+// From a shell on a terminal without an alternate screen: after Escape the blue screen
+// stays above the shell's prompt, which stands alone on the last line.
+TEST(EscapeUnderAShell, LeavesTheBlueScreenAboveThePrompt) {
+  harness::Options options = program_options();
+  options.term = "linux";
+  options.extra_environment = {"PS1=$ ", "HISTFILE=/dev/null"};
+  harness::Terminal shell({"bash", "--norc", "--noprofile", "-i"}, options);
+  ASSERT_TRUE(shell.wait_for_text(1, 1, "$"));
+  shell.type(std::string(KEYLINE_VERIFY) + "; echo STATUS=$?\r");
+  ASSERT_TRUE(shell.wait_until([&] { return shell.text_at(49, 1, "ESCAPE=END/EXIT") && shell.cursor() == std::pair{6, 60}; }))
+      << shell.screen_dump();
+  shell.type("1234");
+  ASSERT_TRUE(shell.wait_for_text(6, 60, "1234"));
+  shell.press(Key::escape);
+  // The program's status line scrolls the screen up by one; the prompt comes after it.
+  ASSERT_TRUE(shell.wait_until([&] { return shell.line_text(49) == "STATUS=0" && shell.line_text(50) == "$"; }))
+      << shell.screen_dump();
+  shell.settle(100ms);
+  for (int line = 1; line <= 48; ++line) {
+    EXPECT_EQ(shell.line_text(line), "") << "line " << line;
+    EXPECT_EQ(shell.cell(line, 1).background, blue) << "line " << line;
+    EXPECT_EQ(shell.cell(line, 104).background, blue) << "line " << line;
+  }
+  EXPECT_EQ(shell.cell(50, 1).background, -1);
+  EXPECT_EQ(shell.cursor(), (std::pair{50, 3}));
+  shell.type("exit\r");
+  EXPECT_TRUE(shell.wait_for_exit().has_value());
+}
+
 // A stop and a return to the foreground, under a shell with job control.
 TEST(StopAndContinue, TheScreenComesBackWhole) {
   harness::Options options = program_options();
