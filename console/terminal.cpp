@@ -109,10 +109,6 @@ void set_program_modes() {
 // the modes it saved when it started; the modes found are given back as well, whatever
 // happened in between. A clearing comes after endwin, in the terminal's own colours.
 void give_terminal_back(LastPicture last) {
-  // In the background the terminal is the shell's and was given back at the stop: nothing
-  // is written to it, nor are its modes set (which would stop the program besides). The
-  // program gets here so when it is asked to end while it waits in the background.
-  if (!signals::in_foreground()) return;
   const bool leave_blank_screen = last == LastPicture::blank_screen_left && restore::keeps_last_picture();
   // The library's end puts the cursor at the start of the last line and, where it used
   // colours, clears that line in the terminal's own: the shell's prompt comes there.

@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <csignal>
-#include <initializer_list>
 
 namespace console::terminal::signals {
 
@@ -86,6 +85,24 @@ void unblock(int signal_number) {
   sigprocmask(SIG_UNBLOCK, &only, nullptr);
 }
 
+// Between a stop and its continuing in the foreground, the signals that end the program
+// have their default action, and are caught again after it.
+void set_ending_signals_caught(bool caught) {
+  for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
+    if (sigismember(&ending_signals_caught, signal_number) != 1) continue;
+    if (caught) {
+      catch_signal(signal_number);
+    } else {
+      set_default_action(signal_number);
+    }
+  }
+}
+
+bool in_foreground() {
+  const pid_t foreground = tcgetpgrp(STDIN_FILENO);
+  return foreground < 0 || foreground == getpgrp();
+}
+
 // Sleeps until a caught signal arrives.
 void wait_for_a_signal() {
   if (wake_pipe[0] < 0) {
@@ -99,11 +116,12 @@ void wait_for_a_signal() {
 
 // Continued by `bg`, the program is in the background and the terminal is the shell's.
 // It stops again as a background job that writes to the terminal is stopped, only before
-// it has written anything, until `fg` continues it in the foreground or it is asked to end.
+// it has written anything, until `fg` continues it in the foreground. A signal that ends
+// the program ends it meanwhile by its default action.
 void stay_stopped_in_the_background() {
   catch_signal(SIGCONT);
   unblock(SIGTTOU);
-  while (!in_foreground() && pending_signal == 0) {
+  while (!in_foreground()) {
     continued = 0;
     raise(SIGTTOU);
     // Not stopped: the system does not stop an orphaned process group, nor a program that
@@ -143,8 +161,7 @@ void release() {
   if (stops_caught) set_default_action(SIGTSTP);
   stops_caught = false;
   // With the terminal given back, a signal may end the program by its default action.
-  for (int signal_number = 1; signal_number < NSIG; ++signal_number)
-    if (sigismember(&ending_signals_caught, signal_number) == 1) set_default_action(signal_number);
+  set_ending_signals_caught(false);
   sigemptyset(&ending_signals_caught);
   close_wake_pipe();
 }
@@ -172,6 +189,11 @@ bool take_stop_request() {
 bool stop_pending() { return stop_requested != 0; }
 
 void stop_here() {
+  // The terminal is given back while the program is stopped, so a signal that ends it may
+  // do so at once, by its default action. A caught one would wait, unseen, for the program
+  // to be continued: the shell continues a stopped job before, not after, the signal it
+  // sends it, and the program then stops again in the background.
+  set_ending_signals_caught(false);
   set_default_action(SIGTSTP);
   unblock(SIGTSTP);
   raise(SIGTSTP);
@@ -180,11 +202,7 @@ void stop_here() {
   // A stop asked for meanwhile stopped the program again by the default action.
   catch_signal(SIGTSTP);
   stop_requested = 0;
-}
-
-bool in_foreground() {
-  const pid_t foreground = tcgetpgrp(STDIN_FILENO);
-  return foreground < 0 || foreground == getpgrp();
+  set_ending_signals_caught(true);
 }
 
 int ending_signal() { return pending_signal; }

@@ -31,11 +31,9 @@ bool take_stop_request();
 bool stop_pending();
 // Stops the program as the stop signal's default action does, and returns once it is
 // continued in the foreground (at once in a process group that the system does not let
-// stop), or asked to end while it waited in the background.
+// stop). For the terminal, given back before, the program is gone meanwhile: the
+// signals that end it do so at once, by their default action.
 void stop_here();
-// Whether the program's process group is the terminal's foreground group; true where the
-// terminal cannot tell.
-bool in_foreground();
 
 // The signal that first asked the program to end, or 0.
 int ending_signal();

@@ -183,6 +183,11 @@ TEST(KeysTypedAfterAStop, AreLeftForTheShell) {
     shell.type(std::string("clear; ") + KEYLINE_VERIFY + "\r");
     ASSERT_TRUE(shell.wait_until([&] { return shell.alternate_screen() && shell.cursor() == std::pair{6, 60}; }))
         << shell.screen_dump();
+    // The burst comes while the program waits for keys, as an operator's keys do. (One that
+    // came between the program's look at the signals and its read could still be taken:
+    // the system has no read that stops at a signal sent before the bytes it finds.)
+    const pid_t program = child_of(shell.pid());
+    ASSERT_TRUE(shell.wait_until([&] { return state_of(program) == 'S'; }));
     shell.send_bytes("\x1aQ");
     // The shell reads the key when it prompts again, and shows it after its prompt.
     ASSERT_TRUE(shell.wait_until([&] { return !shell.alternate_screen() && lines_holding(shell, "$ Q") == 1; }))
