@@ -140,6 +140,21 @@ INSTANTIATE_TEST_SUITE_P(Program, WaysOutWithoutAlternateScreen,
                                   std::get<1>(case_info.param).name;
                          });
 
+// A signal the program was started with ignored (as nohup does with SIGHUP) stays ignored.
+TEST(SignalsIgnoredAtStart, StayIgnored) {
+  harness::Options options = program_options();
+  options.prefix = {"sh", "-c", "trap '' HUP USR1 ALRM; exec \"$0\""};
+  harness::Terminal terminal({KEYLINE_VERIFY}, options);
+  ASSERT_TRUE(terminal.wait_until([&] { return terminal.cursor() == std::pair{6, 60}; })) << terminal.screen_dump();
+  for (const int signal_number : {SIGHUP, SIGUSR1, SIGALRM}) terminal.send_signal(signal_number);
+  terminal.type("1");
+  ASSERT_TRUE(terminal.wait_for_text(6, 60, "1")) << terminal.screen_dump();
+  terminal.settle(50ms);
+  EXPECT_TRUE(terminal.running());
+  terminal.press(Key::escape);
+  EXPECT_EQ(terminal.wait_for_exit(), 0);
+}
+
 // From a shell on a terminal without an alternate screen: after Escape the blue screen
 // stays above the shell's prompt, which stands alone on the last line.
 TEST(EscapeUnderAShell, LeavesTheBlueScreenAboveThePrompt) {
