@@ -70,6 +70,14 @@ void remember_shown(std::span<const Item> items, std::span<const char> record) {
   facility.shown[facility.shown_count++] = {items, record};
 }
 
+// Whether the console holds nothing but a blank screen, as after Escape: such a picture
+// has nothing to read and may stay after the program.
+bool only_a_blank_screen_shown() {
+  if (facility.shown_count != 1) return false;
+  const std::span<const Item> items = facility.shown[0].items;
+  return std::all_of(items.begin(), items.end(), [](const Item& item) { return item.kind == ItemKind::blank_screen; });
+}
+
 void repaint_all() {
   for (std::size_t i = 0; i < facility.shown_count; ++i) paint(facility.shown[i].items, facility.shown[i].record);
   terminal::repaint_whole();
@@ -205,7 +213,10 @@ std::string_view open_console() {
   return {};
 }
 
-void close_console() { terminal::close(); }
+void close_console() {
+  terminal::close(only_a_blank_screen_shown() ? terminal::LastPicture::blank_screen_left
+                                              : terminal::LastPicture::cleared_away);
+}
 
 void display_screen(std::span<const Item> items, std::span<const char> record) {
   remember_shown(items, record);
@@ -303,5 +314,7 @@ void input_screen(std::span<const Item> items, std::span<char> record) {
 void read_status(ConsoleStatus& status) { status = facility.status; }
 
 int interruption() { return terminal::interruption(); }
+
+void end_by_signal(int signal_number) { terminal::end_by_signal(signal_number); }
 
 }  // namespace console

@@ -69,5 +69,9 @@ void read_status(ConsoleStatus& status);
 
 // The signal that ended the last input (SIGINT for Ctrl-C), or 0 when a key ended it.
 int interruption();
+// After close_console, ends the program by that signal, as its default action does: its
+// parent sees the signal (the shell's 128 + n), a core dump follows where the action makes
+// one. Returns only where the action does not end a program.
+void end_by_signal(int signal_number);
 
 }  // namespace console

@@ -107,18 +107,22 @@ void set_program_modes() {
 
 // Gives the terminal back as it was found, for a stop or for good. The library gives back
 // the modes it saved when it started; the modes found are given back as well, whatever
-// happened in between. The clearing comes after endwin, in the terminal's own colours.
-void give_terminal_back() {
+// happened in between. A clearing comes after endwin, in the terminal's own colours.
+void give_terminal_back(LastPicture last) {
+  const bool leave_blank_screen = last == LastPicture::blank_screen_left && restore::keeps_last_picture();
+  // The library's end puts the cursor at the start of the last line and, where it used
+  // colours, clears that line in the terminal's own: the shell's prompt comes there.
+  if (leave_blank_screen) show();
   endwin();
   std::fflush(stdout);
-  restore::clear_where_no_alternate_screen();
+  if (!leave_blank_screen) restore::clear_where_no_alternate_screen();
   restore::give_back_found_modes();
 }
 
 // Stops with the terminal given back, and takes it again when the program is continued:
 // the next show() puts the program mode back and repaints.
 void stop_until_continued() {
-  give_terminal_back();
+  give_terminal_back(LastPicture::cleared_away);
   signals::stop_here();
   repaint_whole();
 }
@@ -179,9 +183,9 @@ Unusable open() {
   return Unusable::no;
 }
 
-void close() {
+void close(LastPicture last) {
   if (session == nullptr) return;
-  give_terminal_back();
+  give_terminal_back(last);
   restore::forget();
   close_keyboard();
   delscreen(session);
@@ -238,6 +242,9 @@ void repaint_whole() { clearok(curscr, TRUE); }
 void show() { wrefresh(stdscr); }
 
 bool input_pending() {
+  // Nothing is read while a signal waits to be acted on: keys typed after Ctrl-Z or Ctrl-C
+  // are not the program's, and read_key() takes the signal before any key.
+  if (signals::ending_signal() != 0 || signals::stop_pending()) return false;
   // The terminal library may already hold keys it has read; take one and give it back.
   const int code = next_code();
   if (code != ERR) {
@@ -249,41 +256,41 @@ bool input_pending() {
 }
 
 KeyPress read_key() {
+  bool stopped = false;
   for (;;) {
+    // The signals are looked at before every read. The terminal's driver sends the stop
+    // for Ctrl-Z (or the interrupt for Ctrl-C) before it hands over the keys typed after
+    // it, and those keys are the shell's: once the signal is seen, nothing more is read.
     if (signals::ending_signal() != 0) return {KeyName::interrupt, ' ', 0};
-    const bool stopped = signals::take_stop_request();
-    if (stopped) stop_until_continued();
+    if (signals::take_stop_request()) {
+      stop_until_continued();
+      stopped = true;
+      continue;
+    }
     // After a stop the screen is painted again whole too, and the window may have changed
     // while the program was stopped.
     if (signals::take_window_change() || stopped) {
       follow_window_size();
       return {KeyName::resize, ' ', 0};
     }
-    int code = next_code();
-    if (code == ERR) {
-      // No timeout: the keyboard, or a signal through the wake pipe, ends the wait.
-      const int wake = signals::wake_end();
-      pollfd watched[] = {{STDIN_FILENO, POLLIN, 0}, {wake, POLLIN, 0}};
-      // Only where no pipe could be made does the wait look at the flags now and then.
-      if (poll(watched, 2, wake >= 0 ? -1 : 250) <= 0) continue;  // a signal: the flags are looked at above
-      if (watched[1].revents != 0) {
-        signals::empty_wake_pipe();
-        continue;
-      }
-      // The terminal is gone, as after a hang-up.
-      if ((watched[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
-        signals::record_hang_up();
-        continue;
-      }
-      code = next_code();
-      // Readable yet nothing to read: the driver threw the keys away (at a Ctrl-C or a
-      // Ctrl-Z that came after them). The wait begins again.
-      if (code == ERR) continue;
-    }
-    return key_of(code);
+    if (const int code = next_code(); code != ERR) return key_of(code);
+    // No timeout: the keyboard, or a signal through the wake pipe, ends the wait.
+    const int wake = signals::wake_end();
+    pollfd watched[] = {{STDIN_FILENO, POLLIN, 0}, {wake, POLLIN, 0}};
+    // Only where no pipe could be made does the wait look at the flags now and then.
+    if (poll(watched, 2, wake >= 0 ? -1 : 250) <= 0) continue;  // a signal: the flags are looked at above
+    if (watched[1].revents != 0) signals::empty_wake_pipe();
+    // The terminal is gone, as after a hang-up.
+    if ((watched[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) signals::record_hang_up();
+    // Keys are waiting, or a signal came. A stop's handler runs as the wait returns, after
+    // the wait found the keys behind Ctrl-Z readable: the flags are looked at first. Keys
+    // readable a moment ago may be gone too, thrown away by the driver at Ctrl-C or
+    // Ctrl-Z; the wait then begins again.
   }
 }
 
 int interruption() { return signals::ending_signal(); }
+
+void end_by_signal(int signal_number) { signals::end_by(signal_number); }
 
 }  // namespace console::terminal

@@ -23,8 +23,14 @@ enum class Unusable : std::uint8_t {
 // Takes over the terminal: program mode, no echo, keypad decoding, colours. When the
 // terminal cannot hold the screen it says why, having written nothing to it.
 Unusable open();
+// What stays of the program's last picture on a terminal without an alternate screen,
+// where it stays in sight after the program. A blank screen (cleared to its colour, with
+// nothing on it) is shown, and left as it is but for the line the shell's prompt takes;
+// any other picture is cleared away, in the terminal's own colours, so that no keyline is
+// left to read. Where the terminal has an alternate screen, the picture goes with it.
+enum class LastPicture : std::uint8_t { cleared_away, blank_screen_left };
 // Gives the terminal back as it was found. Safe to call more than once.
-void close();
+void close(LastPicture last = LastPicture::cleared_away);
 
 struct Size {
   int lines;
@@ -73,5 +79,8 @@ KeyPress read_key();
 
 // The signal that asked the program to end (SIGHUP also when the terminal went away), or 0.
 int interruption();
+// Once the terminal is closed, ends the program by that signal's default action, so that
+// whoever started it sees the signal. Returns only where the action does not end a program.
+void end_by_signal(int signal_number);
 
 }  // namespace console::terminal

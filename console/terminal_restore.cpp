@@ -15,7 +15,7 @@ namespace {
 
 // What gives the terminal back, on every way out and in the crash handler: made ready when
 // the terminal is taken over, so that the handler calls only async-signal-safe functions.
-constexpr int crash_signals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+constexpr int crash_signals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
 struct Prepared {
   termios found_modes{};
   bool modes_known = false;
@@ -25,6 +25,7 @@ struct Prepared {
   // alternate screen.
   char leaving_bytes[64]{};
   std::size_t leaving_length = 0;
+  bool keeps_last_picture = false;
   struct sigaction previous[std::size(crash_signals)]{};
   stack_t previous_stack{};
   bool installed = false;
@@ -114,6 +115,7 @@ void prepare(const termios* found_modes) {
   prepared.modes_known = found_modes != nullptr;
   prepared.length = terminal_restoring_sequences(prepared.bytes, sizeof prepared.bytes);
   prepared.leaving_length = screen_clearing_sequence(prepared.leaving_bytes, sizeof prepared.leaving_bytes);
+  prepared.keeps_last_picture = !has(tigetstr("rmcup"));
   stack_t stack{};
   stack.ss_sp = crash_stack;
   stack.ss_size = sizeof crash_stack;
@@ -128,6 +130,8 @@ void prepare(const termios* found_modes) {
 }
 
 void clear_where_no_alternate_screen() { write_to_terminal(prepared.leaving_bytes, prepared.leaving_length); }
+
+bool keeps_last_picture() { return prepared.keeps_last_picture; }
 
 void give_back_found_modes() {
   if (prepared.modes_known) tcsetattr(STDIN_FILENO, TCSANOW, &prepared.found_modes);

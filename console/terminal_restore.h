@@ -14,6 +14,9 @@ void prepare(const termios* found_modes);
 // After the terminal library has given the terminal back: on a terminal without an
 // alternate screen, clears it, so that no keyline stays on the screen the shell takes up.
 void clear_where_no_alternate_screen();
+// Whether the program's last picture stays in sight after it ends: the terminal has no
+// alternate screen.
+bool keeps_last_picture();
 // Sets the terminal's modes to those it was found in, where they could be read.
 void give_back_found_modes();
 // The crash handler is taken away again.

@@ -1,20 +1,35 @@
 #include "console/terminal_signals.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
-#include <initializer_list>
 
 namespace console::terminal::signals {
 
 namespace {
 
-volatile std::sig_atomic_t pending_signal = 0;
+volatile std::sig_atomic_t pending_signal = 0;  // the first signal that asked the program to end
 volatile std::sig_atomic_t window_changed = 0;
 volatile std::sig_atomic_t stop_requested = 0;
+volatile std::sig_atomic_t continued = 0;
 bool stops_caught = false;
+
+// The signals whose default action ends a program, but for those of a fault, which the
+// crash handler takes (terminal_restore): the real-time signals and these. Each is
+// recorded, and the program gives the terminal back between two keys and then ends by it.
+constexpr int named_ending_signals[] = {
+    SIGHUP,  SIGINT,  SIGQUIT, SIGPIPE,   SIGALRM, SIGTERM, SIGUSR1, SIGUSR2, SIGPOLL, SIGPROF, SIGVTALRM, SIGXCPU, SIGXFSZ,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+};
+sigset_t ending_signals_caught;
 
 // An idle program sleeps until the keyboard or this pipe has something to read; it
 // never wakes on a timer.
@@ -27,7 +42,9 @@ extern "C" void record_signal(int signal_number) {
     window_changed = 1;
   } else if (signal_number == SIGTSTP) {
     stop_requested = 1;
-  } else {
+  } else if (signal_number == SIGCONT) {
+    continued = 1;
+  } else if (pending_signal == 0) {
     pending_signal = signal_number;
   }
   const int wake = wake_write_end;
@@ -61,6 +78,59 @@ void set_default_action(int signal_number) {
   sigaction(signal_number, &action, nullptr);
 }
 
+void unblock(int signal_number) {
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signal_number);
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);
+}
+
+// Between a stop and its continuing in the foreground, the signals that end the program
+// have their default action, and are caught again after it.
+void set_ending_signals_caught(bool caught) {
+  for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
+    if (sigismember(&ending_signals_caught, signal_number) != 1) continue;
+    if (caught) {
+      catch_signal(signal_number);
+    } else {
+      set_default_action(signal_number);
+    }
+  }
+}
+
+bool in_foreground() {
+  const pid_t foreground = tcgetpgrp(STDIN_FILENO);
+  return foreground < 0 || foreground == getpgrp();
+}
+
+// Sleeps until a caught signal arrives.
+void wait_for_a_signal() {
+  if (wake_pipe[0] < 0) {
+    poll(nullptr, 0, 250);
+    return;
+  }
+  pollfd wake{wake_pipe[0], POLLIN, 0};
+  poll(&wake, 1, -1);
+  empty_wake_pipe();
+}
+
+// Continued by `bg`, the program is in the background and the terminal is the shell's.
+// It stops again as a background job that writes to the terminal is stopped, only before
+// it has written anything, until `fg` continues it in the foreground. A signal that ends
+// the program ends it meanwhile by its default action.
+void stay_stopped_in_the_background() {
+  catch_signal(SIGCONT);
+  unblock(SIGTTOU);
+  while (!in_foreground()) {
+    continued = 0;
+    raise(SIGTTOU);
+    // Not stopped: the system does not stop an orphaned process group, nor a program that
+    // ignores SIGTTOU. It waits for a signal instead, `fg`'s SIGCONT among them.
+    if (continued == 0) wait_for_a_signal();
+  }
+  set_default_action(SIGCONT);
+}
+
 }  // namespace
 
 void catch_window_changes_and_stops() {
@@ -73,7 +143,16 @@ void catch_window_changes_and_stops() {
 }
 
 void catch_ending_signals() {
-  for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) catch_signal(signal_number);
+  sigemptyset(&ending_signals_caught);
+  const auto catch_unless_ignored = [](int signal_number) {
+    // A signal the program was started with ignored stays so, as under nohup.
+    struct sigaction found {};
+    if (sigaction(signal_number, nullptr, &found) != 0 || found.sa_handler == SIG_IGN) return;
+    catch_signal(signal_number);
+    sigaddset(&ending_signals_caught, signal_number);
+  };
+  for (int signal_number : named_ending_signals) catch_unless_ignored(signal_number);
+  for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number) catch_unless_ignored(signal_number);
 }
 
 void release() {
@@ -81,6 +160,9 @@ void release() {
   set_default_action(SIGWINCH);
   if (stops_caught) set_default_action(SIGTSTP);
   stops_caught = false;
+  // With the terminal given back, a signal may end the program by its default action.
+  set_ending_signals_caught(false);
+  sigemptyset(&ending_signals_caught);
   close_wake_pipe();
 }
 
@@ -104,20 +186,35 @@ bool take_stop_request() {
   return true;
 }
 
+bool stop_pending() { return stop_requested != 0; }
+
 void stop_here() {
+  // The terminal is given back while the program is stopped, so a signal that ends it may
+  // do so at once, by its default action. A caught one would wait, unseen, for the program
+  // to be continued: the shell continues a stopped job before, not after, the signal it
+  // sends it, and the program then stops again in the background.
+  set_ending_signals_caught(false);
   set_default_action(SIGTSTP);
-  sigset_t only;
-  sigemptyset(&only);
-  sigaddset(&only, SIGTSTP);
-  sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  unblock(SIGTSTP);
   raise(SIGTSTP);
-  // Continued. A stop asked for meanwhile stopped the program again by the default action.
+  // Continued, in the foreground or (by `bg`) in the background.
+  stay_stopped_in_the_background();
+  // A stop asked for meanwhile stopped the program again by the default action.
   catch_signal(SIGTSTP);
   stop_requested = 0;
+  set_ending_signals_caught(true);
 }
 
 int ending_signal() { return pending_signal; }
 
-void record_hang_up() { pending_signal = SIGHUP; }
+void record_hang_up() {
+  if (pending_signal == 0) pending_signal = SIGHUP;
+}
+
+void end_by(int signal_number) {
+  set_default_action(signal_number);
+  unblock(signal_number);
+  raise(signal_number);
+}
 
 }  // namespace console::terminal::signals

@@ -169,8 +169,12 @@ int run_verification_screen() {
   while (pass()) {
   }
   console::close_console();
-  // An operator's interrupt or a termination signal ends the program as such a signal does.
-  if (const int signal_number = console::interruption(); signal_number != 0) return 128 + signal_number;
+  // An operator's interrupt or any other signal that asked the program to end ends it as
+  // that signal does, now that the terminal is given back.
+  if (const int signal_number = console::interruption(); signal_number != 0) {
+    console::end_by_signal(signal_number);
+    return 128 + signal_number;  // as the shell tells a signal, should it not end the program
+  }
   return data.working.return_code;
 }
 

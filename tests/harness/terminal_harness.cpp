@@ -577,6 +577,7 @@ void Terminal::read_terminal() {
     const ssize_t count = read(master_, buffer.data(), buffer.size());
     if (count > 0) {
       bytes_received_ += static_cast<std::size_t>(count);
+      if (recording_) recorded_output_.append(buffer.data(), static_cast<std::size_t>(count));
       vterm_input_write(vterm_, buffer.data(), static_cast<std::size_t>(count));
     } else if (count < 0 && errno == EINTR) {
       continue;

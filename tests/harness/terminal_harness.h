@@ -118,6 +118,13 @@ class Terminal {
 
   std::size_t bytes_received() const { return bytes_received_; }  // from the pty since start or reset
   void reset_byte_count() { bytes_received_ = 0; }
+  // From now on the bytes from the pty are also kept as they came, for what reached the
+  // terminal rather than what it shows.
+  void record_output() {
+    recording_ = true;
+    recorded_output_.clear();
+  }
+  const std::string& recorded_output() const { return recorded_output_; }
   std::string stdout_text() const { return stdout_text_; }
   std::string stderr_text() const { return stderr_text_; }
 
@@ -155,6 +162,8 @@ class Terminal {
   std::string stdout_text_;
   std::string stderr_text_;
   std::size_t bytes_received_ = 0;
+  bool recording_ = false;
+  std::string recorded_output_;
 };
 
 }  // namespace harness

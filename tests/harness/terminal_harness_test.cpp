@@ -62,6 +62,17 @@ TEST(TerminalScreen, CellsCarryCharacterColourAndAttributes) {
   EXPECT_EQ(terminal.bytes_received(), bytes.size()) << terminal.screen_dump();
 }
 
+// What the program wrote from the moment recording began, escape sequences and all, even
+// where they leave nothing on the screen.
+TEST(TerminalOutput, IsRecordedAsItCameFromTheStartOfTheRecording) {
+  Terminal terminal(shell_printing("before\n", "read line; printf 'A\\033[?1h\\033=B'"));
+  ASSERT_TRUE(terminal.wait_for_text(1, 1, "before"));
+  terminal.record_output();
+  terminal.type("\r");
+  EXPECT_EQ(terminal.wait_for_exit(), 0);
+  EXPECT_EQ(terminal.recorded_output(), "\r\nA\033[?1h\033=B");
+}
+
 TEST(TerminalScreen, FollowsAlternateScreenAndCursorVisibility) {
   // The shell waits for Enter between entering and leaving the alternate screen.
   Terminal terminal(shell_printing("main", "printf '\\033[?1049h\\033[?25l\\033[2;3Hother'; read line; "
