@@ -1,11 +1,31 @@
-// The batch kernel's reference path: each line found with memchr and given to verify or
-// check_character, which every other path must agree with.
+// The batch kernel's reference path: each line found with memchr and taken by the line
+// rule over verify and check_character, which every other path must agree with.
 
 #include <cstring>
 
 #include "keyline/batch.h"
 
-namespace keyline::batch::scalar {
+namespace keyline::batch {
+
+Verified verified_line(Scheme scheme, std::string_view line) noexcept {
+  const std::string_view content = line_content(line);
+  if (is_blank_line(content)) return {Outcome::blank, '\0'};
+  const Verification verification = verify(scheme, content);
+  return {verification.outcome, verification.check_character.value_or('\0')};
+}
+
+char data_part_check_character(Scheme scheme, std::string_view line) noexcept {
+  const std::string_view content = line_content(line);
+  if (is_blank_line(content)) return '\0';
+  return check_character(scheme, without_trailing_spaces(content)).value_or('\0');
+}
+
+bool line_passes(Scheme scheme, std::string_view line) noexcept {
+  const std::string_view content = line_content(line);
+  return content.size() <= keyline_width && verified_line(scheme, line).outcome == Outcome::passed;
+}
+
+namespace scalar {
 namespace {
 
 // The end of the line that starts at `start`: its newline, or the end of the text.
@@ -14,7 +34,8 @@ std::size_t end_of_line(std::string_view text, std::size_t start) noexcept {
   return newline != nullptr ? static_cast<std::size_t>(static_cast<const char*>(newline) - text.data()) : text.size();
 }
 
-// Calls take(i, line) for each line until `capacity` lines; what the entries give back.
+// Calls take(i, line) for each line, its bytes up to its LF or the end of the text, until
+// `capacity` lines; what the entries give back.
 template <class Take>
 LinesVerified each_line(std::string_view text, std::size_t* line_ends, std::size_t capacity, Take take) noexcept {
   std::size_t lines = 0;
@@ -32,9 +53,9 @@ LinesVerified each_line(std::string_view text, std::size_t* line_ends, std::size
 LinesVerified verify_lines(Scheme scheme, std::string_view text, Outcome* outcomes, char* check_characters,
                            std::size_t* line_ends, std::size_t capacity) noexcept {
   return each_line(text, line_ends, capacity, [&](std::size_t i, std::string_view line) {
-    const Verification verification = verify(scheme, line);
-    outcomes[i] = verification.outcome;
-    if (check_characters != nullptr) check_characters[i] = verification.check_character.value_or('\0');
+    const Verified verified = verified_line(scheme, line);
+    outcomes[i] = verified.outcome;
+    if (check_characters != nullptr) check_characters[i] = verified.check_character;
   });
 }
 
@@ -45,7 +66,7 @@ void verify_keylines(Scheme scheme, const std::string_view* keylines, std::size_
 LinesVerified check_characters_of_lines(Scheme scheme, std::string_view text, char* check_characters,
                                         std::size_t* line_ends, std::size_t capacity) noexcept {
   return each_line(text, line_ends, capacity, [&](std::size_t i, std::string_view line) {
-    check_characters[i] = check_character(scheme, line).value_or('\0');
+    check_characters[i] = data_part_check_character(scheme, line);
   });
 }
 
@@ -61,7 +82,7 @@ std::optional<std::size_t> count_lines_if_all_pass(Scheme scheme, std::string_vi
   bool all_pass = true;
   const LinesVerified lines =
       each_line(text, nullptr, text.size() + 1, [&](std::size_t, std::string_view line) {
-        all_pass = all_pass && line.size() <= keyline_width && verify(scheme, line).outcome == Outcome::passed;
+        all_pass = all_pass && line_passes(scheme, line);
       });
   if (!all_pass) return std::nullopt;
   return lines.lines;
@@ -74,4 +95,5 @@ bool supported() noexcept { return true; }
 const PathFunctions functions = {verify_lines, verify_keylines, check_characters_of_lines, count_lines,
                                  count_lines_if_all_pass};
 
-}  // namespace keyline::batch::scalar
+}  // namespace scalar
+}  // namespace keyline::batch
