@@ -9,7 +9,8 @@ namespace keyline::batch {
 
 Verified verified_line(Scheme scheme, std::string_view line) noexcept {
   const std::string_view content = line_content(line);
-  if (is_blank_line(content)) return {Outcome::blank, '\0'};
+  // A Scheme value that is none is answered as such, on a blank line too.
+  if (is_blank_line(content) && is_known_scheme(scheme)) return {Outcome::blank, '\0'};
   const Verification verification = verify(scheme, content);
   return {verification.outcome, verification.check_character.value_or('\0')};
 }
