@@ -32,15 +32,31 @@ namespace batch {
 
 // One line's answers by the rule of keyline.h, from `line`, its bytes up to its LF or the
 // end of the text: the scalar path's, and the vector paths' for any line their fast forms
-// do not take. Defined with the scalar path.
+// do not take. Inline, as the vector paths fall back on them a line at a time.
 struct Verified {
   Outcome outcome;
   char check_character;  // '\0' where there is none
 };
-Verified verified_line(Scheme scheme, std::string_view line) noexcept;
-char data_part_check_character(Scheme scheme, std::string_view line) noexcept;
+
+inline Verified verified_line(Scheme scheme, std::string_view line) noexcept {
+  const std::string_view content = line_content(line);
+  // A Scheme value that is none is answered as such, on a blank line too.
+  if (is_blank_line(content) && is_known_scheme(scheme)) return {Outcome::blank, '\0'};
+  const Verification verification = verify(scheme, content);
+  return {verification.outcome, verification.check_character.value_or('\0')};
+}
+
+inline char data_part_check_character(Scheme scheme, std::string_view line) noexcept {
+  const std::string_view content = line_content(line);
+  if (is_blank_line(content)) return '\0';
+  return check_character(scheme, without_trailing_spaces(content)).value_or('\0');
+}
+
 // Whether the line passes and, without its end, fits a keyline field.
-bool line_passes(Scheme scheme, std::string_view line) noexcept;
+inline bool line_passes(Scheme scheme, std::string_view line) noexcept {
+  const std::string_view content = line_content(line);
+  return content.size() <= keyline_width && verified_line(scheme, line).outcome == Outcome::passed;
+}
 
 // Every batch entry of one path, with the public entries' meaning and a known scheme.
 using LinesFunction = LinesVerified (*)(Scheme, std::string_view, Outcome*, char*, std::size_t*,

@@ -5,28 +5,7 @@
 
 #include "keyline/batch.h"
 
-namespace keyline::batch {
-
-Verified verified_line(Scheme scheme, std::string_view line) noexcept {
-  const std::string_view content = line_content(line);
-  // A Scheme value that is none is answered as such, on a blank line too.
-  if (is_blank_line(content) && is_known_scheme(scheme)) return {Outcome::blank, '\0'};
-  const Verification verification = verify(scheme, content);
-  return {verification.outcome, verification.check_character.value_or('\0')};
-}
-
-char data_part_check_character(Scheme scheme, std::string_view line) noexcept {
-  const std::string_view content = line_content(line);
-  if (is_blank_line(content)) return '\0';
-  return check_character(scheme, without_trailing_spaces(content)).value_or('\0');
-}
-
-bool line_passes(Scheme scheme, std::string_view line) noexcept {
-  const std::string_view content = line_content(line);
-  return content.size() <= keyline_width && verified_line(scheme, line).outcome == Outcome::passed;
-}
-
-namespace scalar {
+namespace keyline::batch::scalar {
 namespace {
 
 // The end of the line that starts at `start`: its newline, or the end of the text.
@@ -96,5 +75,4 @@ bool supported() noexcept { return true; }
 const PathFunctions functions = {verify_lines, verify_keylines, check_characters_of_lines, count_lines,
                                  count_lines_if_all_pass};
 
-}  // namespace scalar
-}  // namespace keyline::batch
+}  // namespace keyline::batch::scalar
