@@ -1,6 +1,7 @@
 // Any bytes as a buffer of lines, through every path of the batch kernel that this
 // processor can run: each entry must give the scalar path's answers, which are verify's
-// and check_character's, line for line, whatever capacity it is given (outcomes, check
+// and check_character's by the line rule (a line without its end, blank where it is,
+// a data part without its trailing spaces), line for line, whatever capacity it is given (outcomes, check
 // characters and line ends of verified lines, check characters of lines taken as data
 // parts, the line count and the all-pass count), and never read past the bytes.
 
@@ -53,11 +54,17 @@ void check_scheme(keyline::Scheme scheme, std::string_view text, std::size_t cap
   FUZZ_CHECK(scalar.data_parts.lines == scalar.verified.lines && scalar.data_parts.bytes == scalar.verified.bytes);
   FUZZ_CHECK(same(scalar.data_part_ends, scalar.ends, scalar.verified.lines));
   for (std::size_t i = 0, start = 0; i < scalar.verified.lines; start = scalar.ends[i++] + 1) {
-    const std::string_view line = text.substr(start, scalar.ends[i] - start);
+    const std::string_view line = keyline::line_content(text.substr(start, scalar.ends[i] - start));
+    if (keyline::is_blank_line(line)) {
+      FUZZ_CHECK(scalar.outcomes[i] == keyline::Outcome::blank);
+      FUZZ_CHECK(scalar.checks[i] == '\0' && scalar.data_part_checks[i] == '\0');
+      continue;
+    }
     const keyline::Verification verification = keyline::verify(scheme, line);
     FUZZ_CHECK(scalar.outcomes[i] == verification.outcome);
     FUZZ_CHECK(scalar.checks[i] == verification.check_character.value_or('\0'));
-    FUZZ_CHECK(scalar.data_part_checks[i] == keyline::check_character(scheme, line).value_or('\0'));
+    const std::string_view data_part = keyline::without_trailing_spaces(line);
+    FUZZ_CHECK(scalar.data_part_checks[i] == keyline::check_character(scheme, data_part).value_or('\0'));
   }
   const std::size_t newlines = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
   const std::size_t line_count = newlines + (!text.empty() && text.back() != '\n' ? 1 : 0);

@@ -1,6 +1,7 @@
 #pragma once
 // The batch kernel's paths. The scalar path is the reference: it splits the text with
-// memchr and calls verify or check_character on each line. The vector paths do the same
+// memchr and gives each line to one of the functions below, which state the line rule
+// over verify and check_character. The vector paths do the same
 // work on 16 bytes at once (one keyline, or one data part, is at most one 128-bit vector),
 // several lines a register where the vector is wider, find newlines 64 bytes at a time and
 // count them a vector at a time; every entry of theirs must give the scalar path's answer
@@ -28,6 +29,34 @@ namespace keyline {
 bool is_known_scheme(Scheme scheme) noexcept;
 
 namespace batch {
+
+// One line's answers by the rule of keyline.h, from `line`, its bytes up to its LF or the
+// end of the text: the scalar path's, and the vector paths' for any line their fast forms
+// do not take. Inline, as the vector paths fall back on them a line at a time.
+struct Verified {
+  Outcome outcome;
+  char check_character;  // '\0' where there is none
+};
+
+inline Verified verified_line(Scheme scheme, std::string_view line) noexcept {
+  const std::string_view content = line_content(line);
+  // A Scheme value that is none is answered as such, on a blank line too.
+  if (is_blank_line(content) && is_known_scheme(scheme)) return {Outcome::blank, '\0'};
+  const Verification verification = verify(scheme, content);
+  return {verification.outcome, verification.check_character.value_or('\0')};
+}
+
+inline char data_part_check_character(Scheme scheme, std::string_view line) noexcept {
+  const std::string_view content = line_content(line);
+  if (is_blank_line(content)) return '\0';
+  return check_character(scheme, without_trailing_spaces(content)).value_or('\0');
+}
+
+// Whether the line passes and, without its end, fits a keyline field.
+inline bool line_passes(Scheme scheme, std::string_view line) noexcept {
+  const std::string_view content = line_content(line);
+  return content.size() <= keyline_width && verified_line(scheme, line).outcome == Outcome::passed;
+}
 
 // Every batch entry of one path, with the public entries' meaning and a known scheme.
 using LinesFunction = LinesVerified (*)(Scheme, std::string_view, Outcome*, char*, std::size_t*,

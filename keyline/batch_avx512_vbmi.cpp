@@ -17,9 +17,9 @@
 // - the weighted sums of four registers are reduced together, so that they come out as
 //   sixteen sums in line order, whose remainders (a multiply, not a division) pick the
 //   computed check characters from a table (vpermb), compared at once with the typed ones.
-// A group with a line the fast form does not cover (a length outside 1 to 16, or 0 to 15
-// for a data part; a byte that is no keyline character; a space at the end) is taken
-// line by line through verify and check_character, which the answers must equal anyway.
+// A group with a line the fast form does not cover (a length outside 1 to 16, or 1 to 15
+// for a data part; a byte that is no keyline character; a space, CR or tab at the end) is
+// taken line by line by the line rule, which the answers must equal anyway.
 #if defined(__x86_64__)
 
 // GCC 12's AVX-512 intrinsics start from a vector they leave undefined on purpose, which
@@ -194,20 +194,17 @@ KEYLINE_VBMI_FUNCTION bool group_of_lines(const char* text, const std::size_t* e
   // A whole group, as all but a chunk's last are, is compiled with its lines all there.
   const unsigned live = whole ? 0xFFFF : given_live;
   // The lengths, eight at a time from the ends and those before them, and whether each
-  // is one the fast form takes: 1 to 16 bytes verifying, 0 to 15 for a data part.
+  // is one the fast form takes: 1 to 16 bytes verifying, 1 to 15 for a data part (an
+  // empty line is blank, and has no check character). A length less one is below the
+  // most, unsigned, only for a length of 1 or more.
   const __m512i ones = _mm512_set1_epi64(1);
   const __m512i low = _mm512_sub_epi64(_mm512_sub_epi64(_mm512_loadu_si512(ends), _mm512_loadu_si512(ends - 1)), ones);
   const __m512i high =
       _mm512_sub_epi64(_mm512_sub_epi64(_mm512_loadu_si512(ends + 8), _mm512_loadu_si512(ends + 7)), ones);
-  unsigned long_lines = 0;
-  if constexpr (takes_data_parts(task)) {
-    const __m512i most = _mm512_set1_epi64(static_cast<long long>(data_part_width));
-    long_lines = unsigned{_mm512_cmpgt_epu64_mask(low, most)} | unsigned{_mm512_cmpgt_epu64_mask(high, most)} << 8;
-  } else {
-    const __m512i most = _mm512_set1_epi64(static_cast<long long>(keyline_width - 1));
-    long_lines = unsigned{_mm512_cmpgt_epu64_mask(_mm512_sub_epi64(low, ones), most)} |
-                 unsigned{_mm512_cmpgt_epu64_mask(_mm512_sub_epi64(high, ones), most)} << 8;
-  }
+  const std::size_t most_length = takes_data_parts(task) ? data_part_width : keyline_width;
+  const __m512i most = _mm512_set1_epi64(static_cast<long long>(most_length - 1));
+  const unsigned long_lines = unsigned{_mm512_cmpgt_epu64_mask(_mm512_sub_epi64(low, ones), most)} |
+                              unsigned{_mm512_cmpgt_epu64_mask(_mm512_sub_epi64(high, ones), most)} << 8;
   const __m512i lengths =
       _mm512_castsi128_si512(_mm_unpacklo_epi64(_mm512_cvtepi64_epi8(low), _mm512_cvtepi64_epi8(high)));
 
@@ -251,7 +248,11 @@ KEYLINE_VBMI_FUNCTION bool group_of_lines(const char* text, const std::size_t* e
     const __m128i typed =
         _mm_mask_blend_epi8(0xCCCC, _mm512_castsi512_si128(_mm512_permutex2var_epi8(registers[0], last, registers[1])),
                             _mm512_castsi512_si128(_mm512_permutex2var_epi8(registers[2], last, registers[3])));
-    const unsigned spaced = _mm_cmpeq_epi8_mask(typed, _mm_set1_epi8(' '));
+    // A space there may be a trailing one, a CR the line's end, a tab all of a blank line:
+    // such a line goes the general way.
+    const unsigned spaced = _mm_cmpeq_epi8_mask(typed, _mm_set1_epi8(' ')) |
+                            _mm_cmpeq_epi8_mask(typed, _mm_set1_epi8('\r')) |
+                            _mm_cmpeq_epi8_mask(typed, _mm_set1_epi8('\t'));
     if ((((long_lines | spaced) & live) | stray) == 0) {
       const __mmask16 passed = _mm_cmpeq_epi8_mask(typed, computed);
       if constexpr (task == Task::all_pass) return (passed & live) == live;

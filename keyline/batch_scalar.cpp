@@ -1,5 +1,5 @@
-// The batch kernel's reference path: each line found with memchr and given to verify or
-// check_character, which every other path must agree with.
+// The batch kernel's reference path: each line found with memchr and taken by the line
+// rule over verify and check_character, which every other path must agree with.
 
 #include <cstring>
 
@@ -14,7 +14,8 @@ std::size_t end_of_line(std::string_view text, std::size_t start) noexcept {
   return newline != nullptr ? static_cast<std::size_t>(static_cast<const char*>(newline) - text.data()) : text.size();
 }
 
-// Calls take(i, line) for each line until `capacity` lines; what the entries give back.
+// Calls take(i, line) for each line, its bytes up to its LF or the end of the text, until
+// `capacity` lines; what the entries give back.
 template <class Take>
 LinesVerified each_line(std::string_view text, std::size_t* line_ends, std::size_t capacity, Take take) noexcept {
   std::size_t lines = 0;
@@ -32,9 +33,9 @@ LinesVerified each_line(std::string_view text, std::size_t* line_ends, std::size
 LinesVerified verify_lines(Scheme scheme, std::string_view text, Outcome* outcomes, char* check_characters,
                            std::size_t* line_ends, std::size_t capacity) noexcept {
   return each_line(text, line_ends, capacity, [&](std::size_t i, std::string_view line) {
-    const Verification verification = verify(scheme, line);
-    outcomes[i] = verification.outcome;
-    if (check_characters != nullptr) check_characters[i] = verification.check_character.value_or('\0');
+    const Verified verified = verified_line(scheme, line);
+    outcomes[i] = verified.outcome;
+    if (check_characters != nullptr) check_characters[i] = verified.check_character;
   });
 }
 
@@ -45,7 +46,7 @@ void verify_keylines(Scheme scheme, const std::string_view* keylines, std::size_
 LinesVerified check_characters_of_lines(Scheme scheme, std::string_view text, char* check_characters,
                                         std::size_t* line_ends, std::size_t capacity) noexcept {
   return each_line(text, line_ends, capacity, [&](std::size_t i, std::string_view line) {
-    check_characters[i] = check_character(scheme, line).value_or('\0');
+    check_characters[i] = data_part_check_character(scheme, line);
   });
 }
 
@@ -61,7 +62,7 @@ std::optional<std::size_t> count_lines_if_all_pass(Scheme scheme, std::string_vi
   bool all_pass = true;
   const LinesVerified lines =
       each_line(text, nullptr, text.size() + 1, [&](std::size_t, std::string_view line) {
-        all_pass = all_pass && line.size() <= keyline_width && verify(scheme, line).outcome == Outcome::passed;
+        all_pass = all_pass && line_passes(scheme, line);
       });
   if (!all_pass) return std::nullopt;
   return lines.lines;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "keyline/batch.h"
 #include "keyline/keyline.h"
 #include "keyline/lane_tables.h"
 
@@ -20,18 +21,18 @@ constexpr bool takes_data_parts(Task task) { return task == Task::data_parts; }
 // Lines found at a time before they are taken a group at a time.
 inline constexpr std::size_t group_chunk = 1024;
 
-// One line through verify or check_character, as the fast form would give it. False for
-// the all-pass count when it does not pass.
+// One line, its bytes up to its LF or the end of the text, by the line rule, as the fast
+// form would give it. False for the all-pass count when it does not pass.
 template <Scheme scheme, Task task>
 inline bool one_line(std::string_view line, Outcome* outcomes, char* checks, std::size_t at) {
   if constexpr (task == Task::data_parts) {
-    checks[at] = check_character(scheme, line).value_or('\0');
+    checks[at] = data_part_check_character(scheme, line);
   } else if constexpr (task == Task::all_pass) {
-    return line.size() <= keyline_width && verify(scheme, line).outcome == Outcome::passed;
+    return line_passes(scheme, line);
   } else {
-    const Verification verification = verify(scheme, line);
-    outcomes[at] = verification.outcome;
-    if constexpr (task == Task::verify_with_checks) checks[at] = verification.check_character.value_or('\0');
+    const Verified verified = verified_line(scheme, line);
+    outcomes[at] = verified.outcome;
+    if constexpr (task == Task::verify_with_checks) checks[at] = verified.check_character;
   }
   return true;
 }

@@ -97,25 +97,52 @@ KEYLINE_API Verification verify(Scheme scheme, std::string_view keyline) noexcep
 // True exactly when verify gives Outcome::passed.
 KEYLINE_API bool is_valid(Scheme scheme, std::string_view keyline) noexcept;
 
-// Many keylines in one call, each verified as verify does (trailing spaces are not part
-// of a keyline; blank; too_long past keyline_width), with only the outcome kept. On x86-64
-// the work is done with the widest vector unit the processor has, chosen once at run time
-// (the environment variable KEYLINE_BATCH_PATH, "scalar", "sse4.2", "avx2", "avx512" or
-// "avx512vbmi", names another where the processor can run it, for comparing them; any
-// other value is named once on standard error, and the widest is taken); the answers are
-// those of verify in every case. Nothing past the given text is ever read.
+// Many lines in one call. On x86-64 the work is done with the widest vector unit the
+// processor has, chosen once at run time (the environment variable KEYLINE_BATCH_PATH,
+// "scalar", "sse4.2", "avx2", "avx512" or "avx512vbmi", names another where the processor
+// can run it, for comparing them; any other value is named once on standard error, and
+// the widest is taken); the answers are the same on every path. Nothing past the given
+// text is ever read.
+//
+// What a line of a text is, for every entry below:
+// - A line ends at its LF, or at a CR and the LF (the CR belongs to the end, not to the
+//   line). The last line of a text may have no LF: it ends at the end of the text, and a
+//   CR just before that is part of its end too. A CR anywhere else is a character of the
+//   line. A text that ends in a LF has no empty line after it.
+// - A line's end, as line_ends and `bytes` give it, is the offset of its LF (for a CR LF,
+//   of the LF, not of the CR), or text.size() for a last line without one.
+// - A blank line, empty or of nothing but spaces and tabs, is no keyline: verify_lines
+//   gives it Outcome::blank and no check character, check_characters_of_lines no check
+//   character, and it never passes for count_lines_if_all_pass.
+// - Any other line is verified as verify does (trailing spaces are not part of a keyline;
+//   too_long past keyline_width), and is taken as a data part as check_character takes
+//   it once its trailing spaces are dropped.
+// line_content and is_blank_line, below, are the rule for one line.
 
-// What verify_lines did: the lines it verified and the bytes they took, newlines included.
+// The line that starts a text or follows a LF, without its end: `line` is its bytes up to
+// its LF, or up to the end of the text.
+constexpr std::string_view line_content(std::string_view line) noexcept {
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  return line;
+}
+
+// Whether a line without its end (line_content) is blank: empty, or nothing but spaces
+// and tabs.
+constexpr bool is_blank_line(std::string_view content) noexcept {
+  for (const char c : content)
+    if (c != ' ' && c != '\t') return false;
+  return true;
+}
+
+// What verify_lines did: the lines it verified and the bytes they took, line ends included.
 struct LinesVerified {
   std::size_t lines;
   std::size_t bytes;
 };
 
-// Verifies the newline-separated lines of `text` in order, each without its newline, and
-// writes the outcome of line i to outcomes[i] and, unless line_ends is null, the offset of
-// its end (its newline, or text.size() for a last line without one) to line_ends[i]. It
-// stops after `capacity` lines or at the end of the text; a text that ends in a newline
-// has no empty line after it. Call again from `bytes` on for the rest.
+// Verifies the lines of `text` in order and writes the outcome of line i to outcomes[i]
+// and, unless line_ends is null, the offset of its end to line_ends[i]. It stops after
+// `capacity` lines or at the end of the text. Call again from `bytes` on for the rest.
 KEYLINE_API LinesVerified verify_lines(Scheme scheme, std::string_view text, Outcome* outcomes,
                                        std::size_t* line_ends, std::size_t capacity) noexcept;
 
@@ -126,10 +153,10 @@ KEYLINE_API LinesVerified verify_lines(Scheme scheme, std::string_view text, Out
                                        char* check_characters, std::size_t* line_ends,
                                        std::size_t capacity) noexcept;
 
-// Takes each newline-separated line of `text` as a data part, as it stands (a space is an
-// invalid character), and writes its check character to check_characters[i]: the one
-// check_character gives, '\0' where it gives none. Line ends, capacity and the result are
-// as for verify_lines.
+// Takes each line of `text` as a data part, its trailing spaces dropped (any other space
+// is an invalid character), and writes its check character to check_characters[i]: the
+// one check_character gives, '\0' where it gives none and for a blank line. Line ends,
+// capacity and the result are as for verify_lines.
 KEYLINE_API LinesVerified check_characters_of_lines(Scheme scheme, std::string_view text, char* check_characters,
                                                     std::size_t* line_ends, std::size_t capacity) noexcept;
 
@@ -137,16 +164,17 @@ KEYLINE_API LinesVerified check_characters_of_lines(Scheme scheme, std::string_v
 // "avx512vbmi".
 KEYLINE_API std::string_view batch_path_name() noexcept;
 
-// The number of newline-separated lines in `text`: its newlines, and one more for a last
-// line without one. The same lines verify_lines goes through.
+// The number of lines in `text`: its LFs, and one more for a last line without one. The
+// same lines verify_lines goes through.
 KEYLINE_API std::size_t count_lines(std::string_view text) noexcept;
 
-// The number of lines in `text` when every one of them passes and, as it stands, trailing
-// spaces included, fits a keyline field of keyline_width characters; empty as soon as one
-// does not. Most lines of a file of keylines do: this answers for all of them at once.
+// The number of lines in `text` when every one of them passes and, without its end but
+// with its trailing spaces, fits a keyline field of keyline_width characters; empty as
+// soon as one does not. Most lines of a file of keylines do: this answers for all of them at once.
 KEYLINE_API std::optional<std::size_t> count_lines_if_all_pass(Scheme scheme, std::string_view text) noexcept;
 
-// The outcome of each of `count` keylines into outcomes[0..count).
+// The outcome of each of `count` keylines into outcomes[0..count), as verify gives it: these
+// are keylines, not lines, so a CR or a tab is a character like any other.
 KEYLINE_API void verify_keylines(Scheme scheme, const std::string_view* keylines, std::size_t count,
                                  Outcome* outcomes) noexcept;
 

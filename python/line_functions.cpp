@@ -50,6 +50,15 @@ std::size_t lines_in(std::string_view text) {
   return keyline::count_lines(text);
 }
 
+// The answers a call wrote into a result made for `made` lines. The kernel answers every
+// line up to the count it is given, but a buffer that another thread changes while the
+// GIL is released may have fewer lines when they are answered than when they were
+// counted: the bytes past the answers were never written, and are not given back.
+py::bytes written_part(py::bytes result, std::size_t made, std::size_t written) {
+  if (written == made) return result;
+  return {bytes_of(result), written};
+}
+
 static_assert(sizeof(keyline::Outcome) == 1, "an outcome is stored as one byte");
 
 py::object verify_lines(py::handle scheme_name, py::handle data) {
@@ -58,13 +67,15 @@ py::object verify_lines(py::handle scheme_name, py::handle data) {
   const std::string_view text = buffer.bytes();
   const std::size_t lines = lines_in(text);
   py::bytes outcomes = unfilled_bytes(lines);
+  keyline::LinesVerified verified{};
   {
     const py::gil_scoped_release unlocked;
     // One call for every line: the capacity is the text's own count of lines. Each
     // outcome goes out as its number, one byte.
-    keyline::verify_lines(scheme, text, reinterpret_cast<keyline::Outcome*>(bytes_of(outcomes)), nullptr, lines);
+    verified =
+        keyline::verify_lines(scheme, text, reinterpret_cast<keyline::Outcome*>(bytes_of(outcomes)), nullptr, lines);
   }
-  return py::module_::import("array").attr("array")("B", outcomes);
+  return py::module_::import("array").attr("array")("B", written_part(std::move(outcomes), lines, verified.lines));
 }
 
 py::bytes calc_check_digits(py::handle scheme_name, py::handle data) {
@@ -73,20 +84,21 @@ py::bytes calc_check_digits(py::handle scheme_name, py::handle data) {
   const std::string_view text = buffer.bytes();
   const std::size_t lines = lines_in(text);
   py::bytes characters = unfilled_bytes(lines);
+  keyline::LinesVerified done{};
   {
     const py::gil_scoped_release unlocked;
-    keyline::check_characters_of_lines(scheme, text, bytes_of(characters), nullptr, lines);
+    done = keyline::check_characters_of_lines(scheme, text, bytes_of(characters), nullptr, lines);
   }
-  return characters;
+  return written_part(std::move(characters), lines, done.lines);
 }
 
 }  // namespace
 
 void add_line_functions(py::module_& module) {
   module.def("verify_lines", &verify_lines, py::arg("scheme"), py::arg("data"),
-             "The outcome of every newline-separated line of a bytes-like buffer, one byte each.");
+             "The outcome of every line (ended by LF or CR LF) of a bytes-like buffer, one byte each.");
   module.def("calc_check_digits", &calc_check_digits, py::arg("scheme"), py::arg("data"),
-             "The check character of every newline-separated line taken as a data part, b'\\0' for none.");
+             "The check character of every line (ended by LF or CR LF) taken as a data part, b'\\0' for none.");
 }
 
 }  // namespace keyline_python

@@ -32,13 +32,11 @@ py::tuple verification(keyline::Scheme scheme, const py::str& keyline) {
 
 // is_valid is the call made once per keyline, so it is a plain CPython function taking
 // one argument (METH_O): no argument parsing and no conversion, the str's ASCII bytes
-// read in place. That takes a fifth of the time of a pybind11 function.
+// read in place. That takes a fifth of the time of a pybind11 function. Only a str is a
+// keyline: anything else is answered False, as a validity test is asked of any value.
 template <keyline::Scheme scheme>
 PyObject* is_valid(PyObject* /*module*/, PyObject* keyline) noexcept {
-  if (!PyUnicode_Check(keyline)) {
-    PyErr_Format(PyExc_TypeError, "is_valid() takes a str, not %.100s", Py_TYPE(keyline)->tp_name);
-    return nullptr;
-  }
+  if (!PyUnicode_Check(keyline)) Py_RETURN_FALSE;
   try {
     const KeylineText text(py::reinterpret_borrow<py::str>(keyline));
     return PyBool_FromLong(keyline::is_valid(scheme, text.view()));
@@ -74,8 +72,8 @@ void add_scheme_module(py::module_& module, const keyline::SchemeNames& names) {
   static std::array<std::string, 3> is_valid_docs;
   std::string& doc = is_valid_docs.at(static_cast<std::size_t>(scheme));
   doc = "is_valid(keyline, /)\n--\n\nTrue if the keyline passes " + title +
-        ": its data part, its check character as typed, then any number of spaces. False for any other "
-        "str; TypeError for anything that is not a str.";
+        ": its data part, its check character as typed, then any number of spaces. False for anything "
+        "else, a value that is not a str included.";
   PyMethodDef& definition = is_valid_definition(scheme);
   definition.ml_doc = doc.c_str();
   // Its __module__ is the package's module that offers it.

@@ -20,8 +20,13 @@ valid; a leading space is an invalid character); a keyline holds at most 16 char
 (InvalidLength past that); "" and all-space keylines are blank (InvalidFormat), while an
 empty data part has a check character ("0" in MOD 10 reverse, so "0" is a valid keyline);
 a str outside ASCII is an invalid keyline like any other str, counted in characters.
-Only a str is a keyline: None, numbers and bytes raise TypeError in every verb,
-is_valid included (stdnum takes str(number)).
+Only a str is a keyline: is_valid is False for None, numbers, bytes and anything else
+that is not a str, as stdnum's is_valid is False for what it cannot validate; validate,
+calc_check_digit and verify raise TypeError for them.
+
+verify_lines and calc_check_digits take the library's lines: a line ends at LF or CR LF
+(a CR just before the end of the data ends the last line too), and a blank line, empty
+or of spaces and tabs, is BLANK and has no check character.
 """
 
 from keyline import _keyline

@@ -19,7 +19,7 @@ name: str = _scheme.name
 #: the scheme's name for people
 title: str = _scheme.title
 
-#: True for a str that is a valid keyline, False for any other str; TypeError for a non-str.
+#: True for a str that is a valid keyline, False for anything else (a non-str included).
 is_valid = _scheme.is_valid
 
 

@@ -2,9 +2,11 @@
 // for each, and say they were skipped where the processor cannot take it): every entry
 // (lines verified with and without their check characters, lines taken as data parts,
 // keylines one by one, the line count and the all-pass count) gives what verify and
-// check_character give line by line, for every byte value at every position of lines of
-// every length from 0 to 17, whether the line stands alone at the very end of its buffer
-// (read through no further than its last byte) or among others.
+// check_character give line by line, by the line rule (a line without the CR of its end;
+// a blank line of spaces and tabs; a data part without its trailing spaces), for every
+// byte value at every position of lines of every length from 0 to 17, whether the line
+// stands alone at the very end of its buffer (read through no further than its last byte)
+// or among others.
 
 #include <gtest/gtest.h>
 
@@ -119,18 +121,30 @@ Lines lines_of(LinesEntry entry, Scheme scheme, const std::string& text, std::si
   return lines;
 }
 
-// What the entry is to give: each line up to `capacity` through verify or check_character.
+// The line rule, stated on its own: a line without the CR of its end, and whether it is
+// blank.
+std::string_view without_end(std::string_view line) {
+  return !line.empty() && line.back() == '\r' ? line.substr(0, line.size() - 1) : line;
+}
+bool blank(std::string_view content) { return content.find_first_not_of(" \t") == std::string_view::npos; }
+
+// What the entry is to give: each line up to `capacity`, without its end, through verify or
+// (its trailing spaces dropped) check_character, blank where it is.
 Lines expected_lines(LinesEntry entry, Scheme scheme, std::string_view text, std::size_t capacity) {
   Lines lines;
   std::size_t start = 0;
   while (lines.ends.size() < capacity && start < text.size()) {
     const std::size_t end = std::min(text.find('\n', start), text.size());
-    const std::string_view line = text.substr(start, end - start);
+    const std::string_view line = without_end(text.substr(start, end - start));
     const keyline::Verification verification = keyline::verify(scheme, line);
-    if (entry != LinesEntry::check_characters) lines.outcomes.push_back(verification.outcome);
-    if (entry == LinesEntry::verify_with_checks) lines.checks.push_back(verification.check_character.value_or('\0'));
-    if (entry == LinesEntry::check_characters)
-      lines.checks.push_back(keyline::check_character(scheme, line).value_or('\0'));
+    const bool is_blank = blank(line);
+    if (entry != LinesEntry::check_characters) lines.outcomes.push_back(is_blank ? Outcome::blank : verification.outcome);
+    if (entry == LinesEntry::verify_with_checks)
+      lines.checks.push_back(is_blank ? '\0' : verification.check_character.value_or('\0'));
+    if (entry == LinesEntry::check_characters) {
+      const std::optional<char> check = keyline::check_character(scheme, keyline::without_trailing_spaces(line));
+      lines.checks.push_back(is_blank ? '\0' : check.value_or('\0'));
+    }
     lines.ends.push_back(end);
     start = end < text.size() ? end + 1 : end;
   }
@@ -143,11 +157,13 @@ std::size_t expected_line_count(std::string_view text) {
   return newlines + (!text.empty() && text.back() != '\n' ? 1 : 0);
 }
 
-// The line count when every line passes and fits a keyline field as it stands.
+// The line count when every line passes and, without its end, fits a keyline field.
 std::optional<std::size_t> expected_all_pass_count(Scheme scheme, std::string_view text) {
   const Lines lines = expected_lines(LinesEntry::verify, scheme, text, text.size() + 1);
   for (std::size_t i = 0, start = 0; i < lines.ends.size(); start = lines.ends[i++] + 1)
-    if (lines.ends[i] - start > keyline::keyline_width || lines.outcomes[i] != Outcome::passed) return std::nullopt;
+    if (without_end(text.substr(start, lines.ends[i] - start)).size() > keyline::keyline_width ||
+        lines.outcomes[i] != Outcome::passed)
+      return std::nullopt;
   return lines.ends.size();
 }
 
@@ -231,8 +247,12 @@ TEST_F(BatchKernel, GivesVerifysAnswersForEveryByteAtEveryPositionAndLength) {
     const std::string after = passing_lines(entry.scheme, 8);
     for (std::size_t length = 0; length <= keyline::keyline_width + 1; ++length) {
       // Each base shows other faults: a passing keyline (which is also a valid data part up
-      // to 15 bytes) a wrong sum or weight, spaces a wrong trailing-space or blank rule.
-      for (const std::string& base : {passing_keyline(entry.scheme, length), std::string(length, ' ')}) {
+      // to 15 bytes) a wrong sum or weight, spaces a wrong trailing-space or blank rule (a
+      // tab or a CR put anywhere among them).
+      // A short keyline then spaces, trailing spaces of lines and of data parts.
+      std::string spaced = passing_keyline(entry.scheme, length / 2);
+      spaced.resize(length, ' ');
+      for (const std::string& base : {passing_keyline(entry.scheme, length), std::string(length, ' '), spaced}) {
         std::vector<std::string> variants{base};
         for (std::size_t position = 0; position < length; ++position)
           for (int byte = 0; byte < 256; ++byte) {
@@ -374,6 +394,87 @@ TEST_F(BatchKernel, CountsLinesOnlyWhenAllPass) {
   }
 }
 
+// The line rule case by case, in MOD 21 ("ABC12S" passes): what each line is verified as,
+// the data part it is taken as, where it ends.
+struct RuleLine {
+  Outcome outcome;
+  std::optional<std::string_view> verified_data_part;  // whose check character verify_lines gives
+  std::optional<std::string_view> data_part;           // the one check_characters_of_lines takes
+  std::size_t end;
+};
+struct RuleCase {
+  std::string_view name;
+  std::string_view text;
+  std::vector<RuleLine> lines;
+  bool all_pass;
+};
+
+const RuleCase rule_cases[] = {
+    {"a CR LF ends a line",
+     "ABC12S\r\nABC12\r\n",
+     {{Outcome::passed, "ABC12", "ABC12S", 7}, {Outcome::invalid_check_digit, "ABC1", "ABC12", 14}},
+     false},
+    {"CR LF lines all pass", "ABC12S\r\nABC12S\n", {{Outcome::passed, "ABC12", "ABC12S", 7}, {Outcome::passed, "ABC12", "ABC12S", 14}}, true},
+    {"a lone CR inside a line is a character of it",
+     "ABC\r12S\nABC12S\r\r\n\rABC12S\n",
+     {{Outcome::invalid_characters, {}, {}, 7},
+      {Outcome::invalid_check_digit, "ABC12S", {}, 16},
+      {Outcome::invalid_characters, {}, {}, 24}},
+     false},
+    {"a CR at the very end is the last line's end", "ABC12S\nABC12S\r", {{Outcome::passed, "ABC12", "ABC12S", 6}, {Outcome::passed, "ABC12", "ABC12S", 14}}, true},
+    {"a CR alone at the end is a blank line", "ABC12S\n\r", {{Outcome::passed, "ABC12", "ABC12S", 6}, {Outcome::blank, {}, {}, 8}}, false},
+    {"a keyline field's width is measured without the CR",
+     "ABCDEFGHIJKLMNOA\r\n",
+     {{Outcome::invalid_check_digit, "ABCDEFGHIJKLMNO", {}, 17}},
+     false},
+    {"blank lines of spaces and tabs",
+     "\n   \n\t\n \t \r\n\t\t",
+     {{Outcome::blank, {}, {}, 0},
+      {Outcome::blank, {}, {}, 4},
+      {Outcome::blank, {}, {}, 6},
+      {Outcome::blank, {}, {}, 11},
+      {Outcome::blank, {}, {}, 14}},
+     false},
+    {"a tab is no space to a keyline",
+     "\tABC12S\nABC12S\t\n",
+     {{Outcome::invalid_characters, {}, {}, 7}, {Outcome::invalid_check_digit, "ABC12S", {}, 15}},
+     false},
+    {"a data part drops its trailing spaces, not its leading ones",
+     "ABC12   \n  ABC12\nABC12S  \r\n",
+     {{Outcome::invalid_check_digit, "ABC1", "ABC12", 8},
+      {Outcome::invalid_characters, {}, {}, 16},
+      {Outcome::passed, "ABC12", "ABC12S", 26}},
+     false},
+};
+
+TEST_F(BatchKernel, TakesLinesByTheLineRule) {
+  for (const RuleCase& rule_case : rule_cases) {
+    SCOPED_TRACE(std::string(rule_case.name));
+    const std::string text(rule_case.text);
+    Lines expected;
+    Lines data_parts;
+    for (const RuleLine& line : rule_case.lines) {
+      expected.outcomes.push_back(line.outcome);
+      const auto check_of = [](std::optional<std::string_view> data_part) {
+        return data_part ? keyline::check_character(Scheme::mod21, *data_part).value() : '\0';
+      };
+      expected.checks.push_back(check_of(line.verified_data_part));
+      expected.ends.push_back(line.end);
+      data_parts.checks.push_back(check_of(line.data_part));
+      data_parts.ends.push_back(line.end);
+    }
+    expected.bytes = data_parts.bytes = text.size();
+    const std::size_t capacity = rule_case.lines.size() + 1;
+    expect_same_lines(lines_of(LinesEntry::verify_with_checks, Scheme::mod21, text, capacity), expected);
+    expect_same_lines(lines_of(LinesEntry::check_characters, Scheme::mod21, text, capacity), data_parts);
+    // Each line behind enough passing lines for the vector paths to take it in a group of its own.
+    const std::string behind = passing_lines(Scheme::mod21, 64);
+    expect_same_answers(answers_of(Scheme::mod21, behind + text, 200), expected_answers(Scheme::mod21, behind + text, 200));
+    EXPECT_EQ(keyline::count_lines_if_all_pass(Scheme::mod21, ExactText(text).view()),
+              rule_case.all_pass ? std::optional<std::size_t>(rule_case.lines.size()) : std::nullopt);
+  }
+}
+
 // The public entry points take the chosen path; an empty text and a zero capacity give
 // nothing, and a text of newlines gives one blank line each.
 TEST_F(BatchKernel, PublicEntryPoints) {
@@ -399,7 +500,7 @@ TEST_F(BatchKernel, PublicEntryPoints) {
   const keyline::LinesVerified data_parts =
       keyline::check_characters_of_lines(Scheme::mod21, "ABC12\n\nABC12 \n", checks, ends, 4);
   EXPECT_EQ(data_parts.lines, 3U);
-  EXPECT_EQ(std::string(checks, 3), std::string("SU\0", 3));
+  EXPECT_EQ(std::string(checks, 3), std::string("S\0S", 3));
   EXPECT_EQ(keyline::count_lines("a\n\nb"), 3U);
   EXPECT_EQ(keyline::count_lines_if_all_pass(Scheme::mod10_standard, "12345674\n12345674   \n"), 2U);
   EXPECT_EQ(keyline::count_lines_if_all_pass(Scheme::mod10_standard, "12345674\n\n"), std::nullopt);

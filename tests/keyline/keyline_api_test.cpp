@@ -87,6 +87,20 @@ TEST(UnknownScheme, IsAnsweredAsSuchByEveryEntry) {
   EXPECT_EQ(keyline::count_lines_if_all_pass(unknown, ""), std::nullopt);
 }
 
+// The line rule for one line, as callers outside the library use it: only the CR just
+// before the end belongs to the end; a blank line is empty or spaces and tabs, nothing
+// else; a keyline field's own blank (verify) stays spaces alone.
+TEST(LineRule, ContentAndBlankLines) {
+  static_assert(keyline::line_content("ABC12S\r"sv) == "ABC12S"sv);
+  static_assert(keyline::line_content("ABC12S\r\r"sv) == "ABC12S\r"sv);
+  static_assert(keyline::line_content("\rABC12S"sv) == "\rABC12S"sv);
+  static_assert(keyline::line_content("\r"sv).empty() && keyline::line_content(""sv).empty());
+  static_assert(keyline::is_blank_line(""sv) && keyline::is_blank_line(" \t  \t"sv));
+  static_assert(!keyline::is_blank_line(" \r"sv) && !keyline::is_blank_line("\t\v"sv) &&
+                !keyline::is_blank_line(std::string_view("\0", 1)) && !keyline::is_blank_line("  0"sv));
+  EXPECT_EQ(keyline::verify(Scheme::mod21, "\t").outcome, keyline::Outcome::invalid_check_digit);
+}
+
 // The data part is the caller's own characters, not a copy: nothing is allocated.
 TEST(Verification, DataPartIsAViewIntoTheKeyline) {
   const std::string keyline = "12345674   ";

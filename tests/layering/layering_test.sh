@@ -7,9 +7,10 @@ cd "$1" || exit 2
 
 failures=0
 # folder, then the folders (or single headers) its quoted includes may name. The batch
-# tool's parts are layers of their own: its input and its verdicts include no printer,
-# its reports know no source, and its threads know no format, only where reports are
-# gathered and the progress line; below them all, the stop that signals ask for.
+# tool's parts are layers of their own: its input and its verdicts include no printer
+# (both take what a line is from the keyline library), its reports know no source, and
+# its threads know no format, only where reports are gathered and the progress line;
+# below them all, the stop that signals ask for.
 check=tools/keyline_check
 rules=(
   "keyline keyline"
@@ -18,7 +19,7 @@ rules=(
   "screen screen console keyline standard_functions"
   "tools tools keyline"
   "$check/signals $check/signals"
-  "$check/input $check/input $check/signals"
+  "$check/input $check/input $check/signals keyline"
   "$check/verdict $check/verdict $check/input keyline"
   "$check/report $check/report $check/verdict $check/signals keyline"
   "$check/parallel $check/parallel $check/input $check/verdict $check/signals $check/report/output_buffer.h $check/report/progress.h"

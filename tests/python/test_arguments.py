@@ -7,7 +7,8 @@ import keyline
 from keyline import Outcome, mod10, mod10_reverse, mod21
 
 MODULES = [mod10, mod10_reverse, mod21]
-VERBS = ["is_valid", "validate", "calc_check_digit", "verify"]
+VERBS = ["validate", "calc_check_digit", "verify"]
+# Values that would pass, or have a check character, were they taken as text.
 NOT_STR = [None, 12345674, 7.0, b"12345674", bytearray(b"0"), ["0"], memoryview(b"0")]
 
 
@@ -17,6 +18,13 @@ NOT_STR = [None, 12345674, 7.0, b"12345674", bytearray(b"0"), ["0"], memoryview(
 def test_only_a_str_is_a_keyline(module, verb, value):
     with pytest.raises(TypeError):
         getattr(module, verb)(value)
+
+
+@pytest.mark.parametrize("module", MODULES)
+@pytest.mark.parametrize("value", NOT_STR + [True, object(), ("1", "2")], ids=lambda value: type(value).__name__)
+def test_is_valid_is_false_for_anything_not_a_str(module, value):
+    """As python-stdnum's is_valid: a question of validity, answered for any value."""
+    assert module.is_valid(value) is False
 
 
 class Keyline(str):

@@ -13,13 +13,20 @@ MODULES = {"mod10": mod10, "mod10-reverse": mod10_reverse, "mod21": mod21}
 
 
 def lines_of(text):
-    """The lines the library goes through: no empty line after a last newline."""
+    """The lines the library goes through, each without its end (LF, CR LF, or a CR at the
+    very end of the text): no empty line after a last newline."""
     lines = text.split(b"\n")
-    return lines[:-1] if text.endswith(b"\n") else lines
+    lines = lines[:-1] if text.endswith(b"\n") else lines
+    return [line[:-1] if line.endswith(b"\r") else line for line in lines]
+
+
+def is_blank(line):
+    return line.strip(b" \t") == b""
 
 
 def expected_outcomes(module, text):
-    return [int(module.verify(line.decode("latin-1")).outcome) for line in lines_of(text)]
+    return [Outcome.BLANK if is_blank(line) else int(module.verify(line.decode("latin-1")).outcome)
+            for line in lines_of(text)]
 
 
 def random_lines(seed, count):
@@ -53,6 +60,8 @@ TEXTS = {
     "only newlines": b"\n\n\n",
     "a line of a million characters": b"1234567\n" + b"7" * 1_000_000 + b"\n12345674",
     "NUL and bytes outside ASCII": b"1234\x00674\n\xc3\xa9\n12345674\x00\n\xff",
+    "CR LF, a lone CR, tabs, trailing spaces, a final CR":
+        b"12345674\r\n\t \n  \r\n1234\r5674\nABC12   \nABC12S\t\n12345674\r\r\n79927398713\r",
     # More lines than the binding hands the kernel at once, so its chunks join.
     "random, 10000 lines": random_lines(1, 10_000),
     "random, 10000 lines and a newline": random_lines(2, 10_000) + b"\n",
@@ -70,9 +79,12 @@ def test_verify_lines_gives_each_lines_outcome(scheme, name):
     assert [outcome == Outcome.PASSED for outcome in outcomes] == valid
 
 
-def check_digit_or_nul(module, data):
+def check_digit_or_nul(module, line):
+    """A line's check character: its data part without its trailing spaces; none for a blank line."""
+    if is_blank(line):
+        return b"\0"
     try:
-        return module.calc_check_digit(data).encode()
+        return module.calc_check_digit(line.decode("latin-1").rstrip(" ")).encode()
     except keyline.ValidationError:
         return b"\0"
 
@@ -81,8 +93,16 @@ def check_digit_or_nul(module, data):
 @pytest.mark.parametrize("name", TEXTS)
 def test_calc_check_digits_gives_each_lines_check_character(scheme, name):
     text = TEXTS[name]
-    expected = b"".join(check_digit_or_nul(MODULES[scheme], line.decode("latin-1")) for line in lines_of(text))
+    expected = b"".join(check_digit_or_nul(MODULES[scheme], line) for line in lines_of(text))
     assert keyline.calc_check_digits(scheme, text) == expected
+
+
+def test_lines_of_a_windows_file_and_blank_lines():
+    """A CR LF ends a line as a LF does; a line of spaces and tabs is blank, with no check character."""
+    assert list(keyline.verify_lines("mod10", b"12345674\r\n12345674\n")) == [Outcome.PASSED, Outcome.PASSED]
+    assert list(keyline.verify_lines("mod10", b"\t\n \t \r\n")) == [Outcome.BLANK, Outcome.BLANK]
+    assert keyline.calc_check_digits("mod21", b"ABC12\n\nabc\n") == b"S\0\0"
+    assert keyline.calc_check_digits("mod21", b"ABC12  \r\n \t\n") == b"S\0"
 
 
 @pytest.fixture
@@ -137,3 +157,37 @@ def test_a_whole_buffer_lets_other_threads_run(call):
     margin = (end - start) / 10
     during = [t for t in ticks if start + margin < t < end - margin]
     assert during, f"no Python ran during a call of {end - start:.3f} s"
+
+
+@pytest.mark.parametrize("call, answers", [
+    (keyline.verify_lines, set(range(Outcome.TOO_LONG + 1))),
+    (keyline.calc_check_digits, set(b"0123456789\0")),
+])
+def test_a_buffer_changed_during_the_call_gets_only_answers(call, answers):
+    """Another thread flips newlines of a bytearray while the call has the GIL released:
+    its lines may be counted and answered in different states, but every byte of the
+    answer is one the call wrote (MOD 10 outcomes, or check digits and NUL). Calls of
+    both kinds free memory that holds the other's bytes, which an unwritten tail would show."""
+    import threading
+
+    data = bytearray(b"1234567\n" * 20_000)
+    newlines = range(7, len(data), 8 * 1000)
+    stop = threading.Event()
+
+    def flip():
+        while not stop.is_set():
+            for at in newlines:
+                data[at] ^= ord("\n") ^ ord("x")
+
+    flipper = threading.Thread(target=flip)
+    flipper.start()
+    wrong = 0
+    try:
+        for _ in range(500):
+            wrong += not set(call("mod10", data)) <= answers
+            other = keyline.calc_check_digits if call is keyline.verify_lines else keyline.verify_lines
+            other("mod10", data)
+    finally:
+        stop.set()
+        flipper.join()
+    assert wrong == 0, f"{wrong} of 500 calls gave bytes that are no answer"

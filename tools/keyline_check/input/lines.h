@@ -8,11 +8,14 @@
 #include <cstring>
 #include <string_view>
 
+#include "keyline/keyline.h"
+
 namespace keyline_check {
 
-// A line ends with its newline, or with a CR and the newline (as lines of a file written
-// on Windows do), or at the end of the input, which a CR may stand before as well; the
-// line itself is what comes before that end.
+// A line ends as the keyline library has it (keyline::line_content): with its newline,
+// or with a CR and the newline (as lines of a file written on Windows do), or at the end
+// of the input, which a CR may stand before as well; the line itself is what comes
+// before that end.
 struct Line {
   // The line without its end. A line longer than a block keeps only its first
   // kept_prefix_width bytes here; length always counts every byte.
@@ -37,12 +40,9 @@ inline bool contains_nul(std::string_view text) {
   return std::memchr(text.data(), '\0', n) != nullptr;
 }
 
-// Whether the text between two newlines ends with the CR of a CR LF.
-constexpr bool ends_with_cr(std::string_view text) { return !text.empty() && text.back() == '\r'; }
-
 // A line held whole in memory, from the text between two newlines.
 inline Line whole_line(std::string_view text) {
-  if (ends_with_cr(text)) text.remove_suffix(1);
+  text = keyline::line_content(text);
   return {text, text.size(), contains_nul(text)};
 }
 

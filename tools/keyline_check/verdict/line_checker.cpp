@@ -30,14 +30,15 @@ inline std::uint8_t settled_apart(SettledLine*& apart, const SettledLine& line) 
   return SettledLines::apart | static_cast<std::uint8_t>(line.outcome);
 }
 
-// The verdict of the line of `length` bytes at `at`, whose keyline verdict the kernel
-// gave. A line of at most a field's width that passed, or whose typed check character is
-// another but no NUL, CR or tab (which may stand alone on a blank line), is settled by
-// that verdict as it stands; any other goes by the tool's own rules, and is settled apart.
-inline std::uint8_t verified_line(keyline::Scheme scheme, const char* at, std::size_t length,
-                                  keyline::Outcome outcome, char check, SettledLine*& apart) {
+// The verdict of the line of `length` bytes at `at` (its end not counted), whose keyline
+// verdict the kernel gave. A line of at most a field's width that passed, or whose typed
+// check character is another but no NUL, CR or tab, is settled by that verdict as it
+// stands, unless a CR ends it, which its report does not show; any other goes by the
+// tool's own rules, and is settled apart.
+inline std::uint8_t verified_line(const char* at, std::size_t length, keyline::Outcome outcome, char check,
+                                  SettledLine*& apart) {
   if (length <= keyline::keyline_width) {
-    if (outcome == keyline::Outcome::passed) return verdict(LineOutcome::passed, true);
+    if (outcome == keyline::Outcome::passed && at[length - 1] != '\r') return verdict(LineOutcome::passed, true);
     if (outcome == keyline::Outcome::invalid_check_digit) {
       // The typed check character is the last that is not a space.
       std::size_t last = length - 1;
@@ -47,11 +48,8 @@ inline std::uint8_t verified_line(keyline::Scheme scheme, const char* at, std::s
         return verdict(LineOutcome::invalid_check_digit, is_plain(typed));
     }
   }
-  // Without the CR of a CR LF the line is another: the kernel's verdict was on it with its CR.
-  const std::string_view text(at, length);
-  const Line whole = whole_line(text);
-  return settled_apart(apart, ends_with_cr(text) ? keyline_verdict(scheme, whole)
-                                                 : keyline_verdict(whole, outcome, check));
+  // The kernel's verdict is on the line without its end, as the tool's.
+  return settled_apart(apart, keyline_verdict(whole_line({at, length}), outcome, check));
 }
 
 }  // namespace
@@ -82,8 +80,7 @@ Checked LineChecker::verify(std::string_view text, std::uint64_t first_line, std
   SettledLine* apart = apart_;
   std::size_t start = 0;
   for (std::size_t i = 0; i < verified.lines; ++i) {
-    const std::uint8_t line =
-        verified_line(run_.scheme, text.data() + start, ends_[i] - start, outcomes_[i], checks_[i], apart);
+    const std::uint8_t line = verified_line(text.data() + start, ends_[i] - start, outcomes_[i], checks_[i], apart);
     verdicts_[i] = line;
     ++counts[line & SettledLines::outcome_bits];
     start = ends_[i] + 1;
@@ -100,10 +97,12 @@ Checked LineChecker::compute(std::string_view text, std::uint64_t first_line, st
   std::size_t start = 0;
   for (std::size_t i = 0; i < done.lines; ++i) {
     const std::size_t length = ends_[i] - start;
-    // A check character means a data part of keyline characters alone, no longer than a
-    // field; an empty line has one too, but is blank here.
+    // A check character means a data part of keyline characters alone once the line's end
+    // and trailing spaces are dropped (a blank line has none); the line is that data part
+    // as it stands when it fits a data part's field and ends in a keyline character.
     std::uint8_t line = verdict(LineOutcome::computed, true);
-    if (checks_[i] == '\0' || length == 0)
+    const char last = length > 0 ? text[start + length - 1] : '\0';
+    if (checks_[i] == '\0' || length > keyline::data_part_width || last == ' ' || last == '\r')
       line = settled_apart(apart, data_part_verdict(run_.scheme, whole_line({text.data() + start, length})));
     verdicts_[i] = line;
     ++counts[line & SettledLines::outcome_bits];

@@ -16,14 +16,13 @@ namespace keyline_check {
 
 static_assert(kept_text_width == kept_prefix_width, "a long line's kept bytes are what its report shows");
 
-// The tool's own rules, shared by both modes: the outcome of a line they refuse, or none;
-// `width` is the field's (16, or 15 for a data part).
+// The tool's own rules, shared by both modes, and the library's blank line: the outcome
+// of a line they refuse, or none; `width` is the field's (16, or 15 for a data part).
 constexpr std::optional<LineOutcome> refusal(const Line& line, std::uint64_t width) {
   if (line.contains_nul) return LineOutcome::contains_nul;
   if (line.length > width) return LineOutcome::longer_than_field;
-  for (char c : line.text)
-    if (c != ' ' && c != '\t') return std::nullopt;
-  return LineOutcome::blank_line;
+  if (keyline::is_blank_line(line.text)) return LineOutcome::blank_line;
+  return std::nullopt;
 }
 
 // What the report of a refused line shows: at most its first kept_text_width bytes.
