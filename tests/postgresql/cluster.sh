@@ -9,7 +9,7 @@
 # short left. As root the server runs as the user postgres, for it refuses root.
 set -euo pipefail
 
-bindir="$(pg_config --bindir)"
+bindir="$("${PG_CONFIG:-pg_config}" --bindir)"
 as_server=()
 [ "$(id -u)" -eq 0 ] && as_server=(runuser -u postgres --)
 

@@ -8,7 +8,7 @@ folder="$(cat "$state")"
 rm -rf "$output"
 mkdir -p "$output"
 status=0
-"$pg_regress" --inputdir="$input" --outputdir="$output" --bindir="$(pg_config --bindir)" \
+"$pg_regress" --inputdir="$input" --outputdir="$output" --bindir="$("${PG_CONFIG:-pg_config}" --bindir)" \
   --host="$folder" --user=keyline_regress --dbname="regression_$name" "$name" || status=$?
 if ((status != 0)) && [ -f "$output/regression.diffs" ]; then
   cat "$output/regression.diffs"
