@@ -7,6 +7,7 @@
 #   bash cluster.sh stop STATE_FILE              stops it and removes its folder
 # The state file holds the cluster's folder; a start first stops what a run that was cut
 # short left. As root the server runs as the user postgres, for it refuses root.
+# KEYLINE_CLUSTER_SETTINGS, lines of postgresql.conf, adds settings (the benchmark's).
 set -euo pipefail
 
 bindir="$("${PG_CONFIG:-pg_config}" --bindir)"
@@ -52,6 +53,7 @@ extension_destdir = '$destdir'
 max_worker_processes = 16
 max_parallel_workers = 16
 fsync = off
+${KEYLINE_CLUSTER_SETTINGS:-}
 CONF
   "${as_server[@]}" "$bindir/pg_ctl" -D "$folder/data" -l "$folder/server.log" -w start >/dev/null || {
     cat "$folder/server.log" >&2
