@@ -78,13 +78,13 @@ if cmake --preset databases && cmake --build --preset databases; then
   ctest --preset databases 2>&1 | tee "$work/databases.log"
   summary="$(grep -E '^[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$work/databases.log" | tail -n 1)"
   if [ -z "$summary" ]; then
-    part_failed "the database extensions' tests (none ran)"
+    part_failed "the databases build's tests (none ran)"
   else
-    count_tests "the database extensions" "$(sed -E 's/.* out of ([0-9]+).*/\1/' <<<"$summary")" \
+    count_tests "the databases build" "$(sed -E 's/.* out of ([0-9]+).*/\1/' <<<"$summary")" \
       "$(sed -E 's/.*, ([0-9]+) tests? failed.*/\1/' <<<"$summary")"
   fi
 else
-  part_failed "the database extensions' build"
+  part_failed "the databases build"
 fi
 
 # The fuzz targets, built with clang, each for a short run from its committed corpus.
