@@ -17,6 +17,7 @@ constexpr std::size_t outcome_count = static_cast<std::size_t>(keyline::Outcome:
 // Plain data, zeroed when it is made.
 struct CallSite {
   bool scheme_known;
+  bool scheme_constant;  // the name is a constant or a parameter, the same for every row
   keyline::Scheme scheme;
   std::size_t name_length;
   char name[16];  // longer than any scheme's name
@@ -63,13 +64,15 @@ void list_scheme_names(char* list, std::size_t size) {
 
 keyline::Scheme scheme_argument(FunctionCallInfo fcinfo, int argument) {
   CallSite& site = call_site(fcinfo);
-  const text* name = PG_GETARG_TEXT_PP(argument);
+  if (site.scheme_known && site.scheme_constant) return site.scheme;
+  const text* name = text_argument(fcinfo, argument);
   const char* bytes = VARDATA_ANY(name);
   const std::size_t length = VARSIZE_ANY_EXHDR(name);
   if (site.scheme_known && length == site.name_length && std::memcmp(bytes, site.name, length) == 0)
     return site.scheme;
   const std::optional<keyline::Scheme> scheme = keyline::scheme_from_name({bytes, length});
   if (!scheme) unknown_scheme(bytes, length);
+  site.scheme_constant = get_fn_expr_arg_stable(fcinfo->flinfo, argument);
   std::memcpy(site.name, bytes, length);  // a scheme's name fits
   site.name_length = length;
   site.scheme = *scheme;

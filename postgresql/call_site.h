@@ -1,11 +1,20 @@
 #pragma once
 // What one call site of a function keeps between rows (in fn_extra, for as long as the
 // query runs): the scheme its name argument gave last time, so that a constant name is
-// read once and then only compared, and the enum values that keyline_verify returns.
+// read once and a changing one only compared, and the enum values that keyline_verify
+// returns.
 
 #include "keyline/keyline.h"
 
 namespace keyline_postgresql {
+
+// A text argument read where it lies: only a compressed or out-of-line value is detoasted
+// (into a copy), as PG_GETARG_TEXT_PP does, without its call for every other value.
+inline const text* text_argument(FunctionCallInfo fcinfo, int argument) {
+  auto* value = reinterpret_cast<varlena*>(DatumGetPointer(PG_GETARG_DATUM(argument)));
+  if (VARATT_IS_COMPRESSED(value) || VARATT_IS_EXTERNAL(value)) return pg_detoast_datum_packed(value);
+  return value;
+}
 
 // The scheme named by text argument `argument`, matched exactly as the tool and the
 // Python package match it. An unknown name is an error (invalid_parameter_value) whose

@@ -38,7 +38,7 @@ const char* outcome_detail(keyline::Outcome outcome) {
 // keyline_require_valid(keyline text, scheme text) returns boolean
 extern "C" Datum keyline_require_valid(PG_FUNCTION_ARGS) {
   const keyline::Scheme scheme = keyline_postgresql::scheme_argument(fcinfo, 1);
-  const text* keyline = PG_GETARG_TEXT_PP(0);
+  const text* keyline = keyline_postgresql::text_argument(fcinfo, 0);
   const char* bytes = VARDATA_ANY(keyline);
   const std::size_t length = VARSIZE_ANY_EXHDR(keyline);
   keyline_postgresql::TextStandIn stand_in;

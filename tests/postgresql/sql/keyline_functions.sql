@@ -94,3 +94,12 @@ $$;
 -- A scheme that changes from row to row is read for each row.
 SELECT scheme, keyline_verify('79927398713', scheme)
 FROM (VALUES ('mod10'), ('mod10-reverse'), ('mod21'), ('mod10-reverse')) AS s(scheme);
+
+-- A scheme given as a parameter is read again at each execution of a prepared statement.
+SET plan_cache_mode = force_generic_plan;
+PREPARE verify_in(text, text) AS SELECT keyline_verify($1, $2), keyline_is_valid($1, $2);
+EXECUTE verify_in('79927398713', 'mod10');
+EXECUTE verify_in('79927398713', 'mod10-reverse');
+EXECUTE verify_in('79927398713', 'mod11');
+DEALLOCATE verify_in;
+RESET plan_cache_mode;
