@@ -12,18 +12,7 @@ namespace keyline_postgresql {
 
 namespace {
 
-constexpr std::size_t outcome_count = static_cast<std::size_t>(keyline::Outcome::too_long) + 1;
-
-// Plain data, zeroed when it is made.
-struct CallSite {
-  bool scheme_known;
-  bool scheme_constant;  // the name is a constant or a parameter, the same for every row
-  keyline::Scheme scheme;
-  std::size_t name_length;
-  char name[16];  // longer than any scheme's name
-  bool outcomes_known;
-  Oid outcomes[outcome_count];
-};
+constexpr std::size_t outcome_count = sizeof(CallSite::outcomes) / sizeof(CallSite::outcomes[0]);
 
 constexpr bool names_fit() {
   for (const keyline::SchemeNames& names : keyline::schemes)
@@ -62,9 +51,8 @@ void list_scheme_names(char* list, std::size_t size) {
 
 }  // namespace
 
-keyline::Scheme scheme_argument(FunctionCallInfo fcinfo, int argument) {
+keyline::Scheme read_scheme_argument(FunctionCallInfo fcinfo, int argument) {
   CallSite& site = call_site(fcinfo);
-  if (site.scheme_known && site.scheme_constant) return site.scheme;
   const text* name = text_argument(fcinfo, argument);
   const char* bytes = VARDATA_ANY(name);
   const std::size_t length = VARSIZE_ANY_EXHDR(name);

@@ -4,6 +4,10 @@
 // read once and a changing one only compared, and the enum values that keyline_verify
 // returns.
 
+// After postgresql/server_headers.h, whose types it uses.
+
+#include <cstddef>
+
 #include "keyline/keyline.h"
 
 namespace keyline_postgresql {
@@ -16,10 +20,28 @@ inline const text* text_argument(FunctionCallInfo fcinfo, int argument) {
   return value;
 }
 
+// Plain data, zeroed when it is made.
+struct CallSite {
+  bool scheme_known;
+  bool scheme_constant;  // the name is a constant or a parameter, the same for every row
+  keyline::Scheme scheme;
+  std::size_t name_length;
+  char name[16];  // longer than any scheme's name
+  bool outcomes_known;
+  Oid outcomes[static_cast<std::size_t>(keyline::Outcome::too_long) + 1];
+};
+
+// The scheme of a name that is not known yet, or that may change from row to row.
+keyline::Scheme read_scheme_argument(FunctionCallInfo fcinfo, int argument);
+
 // The scheme named by text argument `argument`, matched exactly as the tool and the
 // Python package match it. An unknown name is an error (invalid_parameter_value) whose
-// hint names the valid ones.
-keyline::Scheme scheme_argument(FunctionCallInfo fcinfo, int argument);
+// hint names the valid ones. A constant name, once read, is answered here, inline.
+inline keyline::Scheme scheme_argument(FunctionCallInfo fcinfo, int argument) {
+  const auto* site = static_cast<const CallSite*>(fcinfo->flinfo->fn_extra);
+  if (site != nullptr && site->scheme_known && site->scheme_constant) return site->scheme;
+  return read_scheme_argument(fcinfo, argument);
+}
 
 // The value of the enum that the called function returns, for an outcome of verify.
 Datum outcome_value(FunctionCallInfo fcinfo, keyline::Outcome outcome);

@@ -5,18 +5,13 @@
 namespace keyline_postgresql {
 
 namespace {
-
 // No keyline character and no space, so the library never trims it as a trailing space.
 constexpr char outside_ascii = '\x7f';
 constexpr std::size_t room = sizeof(TextStandIn::characters);
+}  // namespace
 
 std::string_view text_as_characters(const char* bytes, std::size_t length, TextStandIn& stand_in) {
-  // The common case: a short ASCII keyline, handed over as it is.
-  if (length <= room) {
-    unsigned char high_bits = 0;
-    for (std::size_t i = 0; i < length; ++i) high_bits |= static_cast<unsigned char>(bytes[i]);
-    if ((high_bits & 0x80) == 0) return {bytes, length};
-  }
+  if (is_short_ascii(bytes, length)) return {bytes, length};
   // Every server encoding keeps the bytes of a non-ASCII character above 0x7f, so an
   // ASCII byte is always a character of its own. Beyond `room` characters the answer is
   // the same however many there are.
@@ -37,16 +32,6 @@ std::string_view text_as_characters(const char* bytes, std::size_t length, TextS
   // take a text too long for what it is not.
   if (at < length) stand_in.characters[room - 1] = outside_ascii;
   return {stand_in.characters, characters};
-}
-
-}  // namespace
-
-std::string_view keyline_text(const char* bytes, std::size_t length, TextStandIn& stand_in) {
-  return text_as_characters(bytes, keyline::without_trailing_spaces({bytes, length}).size(), stand_in);
-}
-
-std::string_view data_part_text(const char* bytes, std::size_t length, TextStandIn& stand_in) {
-  return text_as_characters(bytes, length, stand_in);
 }
 
 }  // namespace keyline_postgresql
