@@ -43,8 +43,22 @@ const keyline::SchemeNames* scheme_argument(sqlite3_context* context, sqlite3_va
   return nullptr;
 }
 
-bool any_null(sqlite3_value** arguments) {
-  return sqlite3_value_type(arguments[0]) == SQLITE_NULL || sqlite3_value_type(arguments[1]) == SQLITE_NULL;
+// The first argument's bytes: a BLOB's own, any other value's as UTF-8 text.
+struct Argument {
+  std::string_view bytes;
+  bool is_blob;
+  bool is_null;
+};
+
+Argument first_argument(sqlite3_value** arguments) {
+  sqlite3_value* value = arguments[0];
+  const int type = sqlite3_value_type(value);
+  if (type == SQLITE_NULL || sqlite3_value_type(arguments[1]) == SQLITE_NULL) return {{}, false, true};
+  const bool is_blob = type == SQLITE_BLOB;
+  const void* bytes = is_blob ? sqlite3_value_blob(value) : sqlite3_value_text(value);
+  const auto length = static_cast<std::size_t>(sqlite3_value_bytes(value));
+  if (bytes == nullptr) return {{}, is_blob, false};  // an empty BLOB
+  return {{static_cast<const char*>(bytes), length}, is_blob, false};
 }
 
 }  // namespace
@@ -52,29 +66,35 @@ bool any_null(sqlite3_value** arguments) {
 static_assert(sizeof keyline::schemes / sizeof keyline::schemes[0] == 3, "the message names every scheme");
 
 void verify(sqlite3_context* context, int /*count*/, sqlite3_value** arguments) {
-  if (any_null(arguments)) return sqlite3_result_null(context);
+  const Argument keyline = first_argument(arguments);
+  if (keyline.is_null) return sqlite3_result_null(context);
   const keyline::SchemeNames* names = scheme_argument(context, arguments[1]);
   if (names == nullptr) return;
   TextStandIn stand_in;
-  const keyline::Outcome outcome = keyline::verify(names->scheme, keyline_text(arguments[0], stand_in)).outcome;
+  const keyline::Outcome outcome =
+      keyline::verify(names->scheme, keyline_text(keyline.bytes, keyline.is_blob, stand_in)).outcome;
   const std::string_view name = keyline::outcome_name(outcome);
   sqlite3_result_text(context, name.data(), static_cast<int>(name.size()), SQLITE_STATIC);
 }
 
 void is_valid(sqlite3_context* context, int /*count*/, sqlite3_value** arguments) {
-  if (any_null(arguments)) return sqlite3_result_null(context);
+  const Argument keyline = first_argument(arguments);
+  if (keyline.is_null) return sqlite3_result_null(context);
   const keyline::SchemeNames* names = scheme_argument(context, arguments[1]);
   if (names == nullptr) return;
   TextStandIn stand_in;
-  sqlite3_result_int(context, keyline::is_valid(names->scheme, keyline_text(arguments[0], stand_in)) ? 1 : 0);
+  const bool valid = keyline::is_valid(names->scheme, keyline_text(keyline.bytes, keyline.is_blob, stand_in));
+  sqlite3_result_int(context, valid ? 1 : 0);
 }
 
 void check_character(sqlite3_context* context, int /*count*/, sqlite3_value** arguments) {
-  if (any_null(arguments)) return sqlite3_result_null(context);
+  const Argument data_part = first_argument(arguments);
+  if (data_part.is_null) return sqlite3_result_null(context);
   const keyline::SchemeNames* names = scheme_argument(context, arguments[1]);
   if (names == nullptr) return;
   TextStandIn stand_in;
-  const std::optional<char> character = keyline::check_character(names->scheme, data_part_text(arguments[0], stand_in));
+  const std::optional<char> character =
+      keyline::check_character(names->scheme, data_part_text(data_part.bytes, data_part.is_blob, stand_in));
   if (!character) return sqlite3_result_null(context);
   sqlite3_result_text(context, &*character, 1, SQLITE_TRANSIENT);
 }
