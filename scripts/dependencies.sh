@@ -27,6 +27,9 @@ rest_packages+=(man-db groff-base bsdextrautils)
 # setuptools, wheel and pybind11, no network) and its tests (pytest, stdnum to compare with).
 python_packages=(python3-dev python3-venv python3-setuptools python3-wheel pybind11-dev python3-pybind11
                  python3-pytest python3-stdnum)
+# The database extensions (the databases preset): the PostgreSQL server and its headers
+# (pg_config, initdb, pg_regress), SQLite's header and its shell.
+database_packages=(postgresql-15 postgresql-server-dev-15 libsqlite3-dev sqlite3)
 
 # Whether clang can link a fuzz target: its libFuzzer runtime is installed.
 clang_links_fuzz_targets() {
@@ -79,6 +82,11 @@ if ! command -v apt-get >/dev/null || ! command -v dpkg-query >/dev/null; then
     { command -v clang-format-14 >/dev/null ||
       clang-format --version 2>/dev/null | grep -q 'clang-format version 14\.'; } ||
       missing+=("clang-format version 14, as clang-format-14 or clang-format (for scripts/format.sh)")
+    command -v pg_config >/dev/null && [ -f "$(pg_config --includedir-server)/postgres.h" ] &&
+      [ -x "$(pg_config --bindir)/initdb" ] ||
+      missing+=("the PostgreSQL 15 server with its headers and pg_config (for the PostgreSQL extension)")
+    command -v sqlite3 >/dev/null && command -v pkg-config >/dev/null && pkg-config --exists sqlite3 ||
+      missing+=("SQLite 3 with its headers and its sqlite3 shell (for the SQLite extension)")
     python_has_what_the_package_needs ||
       missing+=("Python 3 with its headers and the modules venv, setuptools, wheel, pybind11, pytest and stdnum (for the Python package)")
   fi
@@ -98,6 +106,7 @@ installed() {
 
 wanted=("${programs_packages[@]}")
 [ "$what" = all ] && wanted+=("${rest_packages[@]}" "${python_packages[@]}")
+[ "$what" = all ] && wanted+=("${database_packages[@]}")
 missing=()
 for package in "${wanted[@]}"; do
   installed "$package" || missing+=("$package")

@@ -82,6 +82,22 @@ else
   count_tests "the Python package" "$((good + bad))" "$bad"
 fi
 
+# The PostgreSQL and SQLite extensions, built over the static library in
+# build-databases/, with their tests on a private PostgreSQL cluster and on SQLite.
+echo "== databases: configuring, building and testing in build-databases/"
+if cmake --preset databases && cmake --build --preset databases; then
+  ctest --preset databases 2>&1 | tee "$work/databases.log"
+  summary="$(grep -E '^[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$work/databases.log" | tail -n 1)"
+  if [ -z "$summary" ]; then
+    part_failed "the databases build's tests (none ran)"
+  else
+    count_tests "the databases build" "$(sed -E 's/.* out of ([0-9]+).*/\1/' <<<"$summary")" \
+      "$(sed -E 's/.*, ([0-9]+) tests? failed.*/\1/' <<<"$summary")"
+  fi
+else
+  part_failed "the databases build"
+fi
+
 # The fuzz targets, built with clang, each for a short run from its committed corpus.
 echo "== fuzzing"
 bash fuzz/run.sh 2>&1 | tee "$work/fuzz.log"

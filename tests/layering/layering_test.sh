@@ -24,6 +24,8 @@ rules=(
   "$check/report $check/report $check/verdict $check/signals keyline"
   "$check/parallel $check/parallel $check/input $check/verdict $check/signals $check/report/output_buffer.h $check/report/progress.h"
   "python python keyline"
+  "postgresql postgresql keyline/keyline.h"
+  "sqlite sqlite keyline/keyline.h"
 )
 for rule in "${rules[@]}"; do
   read -r folder allowed <<<"$rule"

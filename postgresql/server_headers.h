@@ -1,0 +1,18 @@
+#pragma once
+// The server's headers, as C. Every source file of the extension includes this first, for
+// postgres.h must come before any other header.
+//
+// Code that runs between the server's calls keeps to plain data: ereport(ERROR) leaves by
+// longjmp, which skips destructors, so no object with one lives in a frame it may cross.
+
+extern "C" {
+#include <postgres.h>
+
+#include <access/htup_details.h>
+#include <catalog/pg_enum.h>
+#include <fmgr.h>
+#include <mb/pg_wchar.h>
+#include <utils/builtins.h>
+#include <utils/lsyscache.h>
+#include <utils/syscache.h>
+}
