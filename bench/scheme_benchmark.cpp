@@ -42,7 +42,8 @@ std::array<Sample, sample_count> make_samples(keyline::Scheme scheme, Checks che
     }
     const std::string_view data(samples[n].data(), keyline::data_part_width);
     const char check = keyline::check_character(scheme, data).value_or('0');
-    samples[n][keyline::data_part_width] = n % 2 == 0 || checks == Checks::all_right ? check : static_cast<char>(check ^ 1);
+    samples[n][keyline::data_part_width] =
+        n % 2 == 0 || checks == Checks::all_right ? check : static_cast<char>(check ^ 1);
   }
   return samples;
 }
@@ -62,7 +63,8 @@ void compute_check_character(benchmark::State& state, keyline::Scheme scheme) {
   std::size_t n = 0;
   for (auto _ : state) {
     const Sample& sample = samples[n++ % sample_count];
-    benchmark::DoNotOptimize(keyline::check_character(scheme, std::string_view(sample.data(), keyline::data_part_width)));
+    benchmark::DoNotOptimize(
+        keyline::check_character(scheme, std::string_view(sample.data(), keyline::data_part_width)));
   }
   state.SetItemsProcessed(state.iterations());
 }
@@ -96,8 +98,8 @@ void verify_lines(benchmark::State& state, keyline::Scheme scheme, const Path& p
   std::array<char, sample_count> checks{};
   const keyline::batch::PathFunctions& functions = *path.functions;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(functions.verify_lines(scheme, text, outcomes.data(), with_checks ? checks.data() : nullptr,
-                                                    nullptr, outcomes.size()));
+    benchmark::DoNotOptimize(functions.verify_lines(scheme, text, outcomes.data(),
+                                                    with_checks ? checks.data() : nullptr, nullptr, outcomes.size()));
     benchmark::ClobberMemory();
   }
   per_line(state);
@@ -181,8 +183,9 @@ constexpr const char* entry_names[] = {"verify_lines_with_checks", "check_charac
 
 void file_entry(benchmark::State& state, Entry entry, keyline::Scheme scheme, Shape shape, const Path& path) {
   if (skipped(state, path)) return;
-  const std::string text = file_of(scheme, shape, entry == Entry::count_lines_if_all_pass ? Checks::all_right : Checks::half_right,
-                                   entry == Entry::check_characters_of_lines);
+  const std::string text =
+      file_of(scheme, shape, entry == Entry::count_lines_if_all_pass ? Checks::all_right : Checks::half_right,
+              entry == Entry::check_characters_of_lines);
   std::vector<keyline::Outcome> outcomes(file_lines);
   std::vector<char> checks(file_lines);
   const keyline::batch::PathFunctions& functions = *path.functions;
@@ -226,9 +229,11 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
   void print_ratios() const {
     if (times_.empty()) return;
-    std::printf("\nOn a million lines: each entry's time as a ratio to count_lines over the same text on the same\n"
-                "path (goal at most 3x), and to the AVX2 path's time for the same entry (goal for AVX-512 at most 0.75x)\n");
-    std::printf("%-28s %-15s %-6s %-11s %9s %10s %9s\n", "entry", "scheme", "lines", "path", "ns/line", "/count", "/avx2");
+    std::printf(
+        "\nOn a million lines: each entry's time as a ratio to count_lines over the same text on the same\n"
+        "path (goal at most 3x), and to the AVX2 path's time for the same entry (goal for AVX-512 at most 0.75x)\n");
+    std::printf("%-28s %-15s %-6s %-11s %9s %10s %9s\n", "entry", "scheme", "lines", "path", "ns/line", "/count",
+                "/avx2");
     for (const auto& [name, time] : times_) {
       // file/ENTRY/SCHEME/SHAPE/PATH
       std::vector<std::string> parts;
@@ -275,8 +280,8 @@ const bool registered = [] {
     for (const Path& path : keyline::batch::paths()) {
       const std::string on = std::string(shape_name(shape)) + "/" + std::string(path.name);
       for (const keyline::SchemeNames& entry : keyline::schemes) {
-        for (const Entry task : {Entry::verify_lines_with_checks, Entry::check_characters_of_lines,
-                                 Entry::count_lines_if_all_pass}) {
+        for (const Entry task :
+             {Entry::verify_lines_with_checks, Entry::check_characters_of_lines, Entry::count_lines_if_all_pass}) {
           const std::string name =
               "file/" + std::string(entry_names[static_cast<int>(task)]) + "/" + std::string(entry.name) + "/" + on;
           benchmark::RegisterBenchmark(name.c_str(), file_entry, task, entry.scheme, shape, path)

@@ -24,7 +24,8 @@ std::vector<harness::Cell> snapshot(const harness::Terminal& terminal) {
 
 std::size_t changed(const std::vector<harness::Cell>& before, const std::vector<harness::Cell>& after) {
   std::size_t count = 0;
-  for (std::size_t i = 0; i < before.size(); ++i) if (before[i] != after[i]) ++count;
+  for (std::size_t i = 0; i < before.size(); ++i)
+    if (before[i] != after[i]) ++count;
   return count;
 }
 
@@ -87,9 +88,9 @@ int main(int argc, char** argv) {
   terminal.press(Key::escape);
   terminal.wait_for_exit();
 
-  std::printf("start to first full screen: median %.1f ms over %d runs (first screen %zu bytes)\n",
-              median(start_ms), runs, first_screen_bytes);
-  std::printf("submission cycle: %zu bytes for %zu changed cells, %.2f bytes per changed cell\n", cycle_bytes,
-              cells, cells == 0 ? 0.0 : static_cast<double>(cycle_bytes) / static_cast<double>(cells));
+  std::printf("start to first full screen: median %.1f ms over %d runs (first screen %zu bytes)\n", median(start_ms),
+              runs, first_screen_bytes);
+  std::printf("submission cycle: %zu bytes for %zu changed cells, %.2f bytes per changed cell\n", cycle_bytes, cells,
+              cells == 0 ? 0.0 : static_cast<double>(cycle_bytes) / static_cast<double>(cells));
   return 0;
 }

@@ -5,9 +5,9 @@
 #include <cstdio>
 
 #include "console/field_editing.h"
-#include "standard_functions/fields.h"
 #include "console/keys.h"
 #include "console/terminal.h"
+#include "standard_functions/fields.h"
 
 namespace console {
 
@@ -51,8 +51,8 @@ void paint_item(std::span<const Item> items, std::size_t index, std::span<const 
     return;
   }
   standard::check_subscript(std::size_t{item.place} + item.width, record.size());
-  terminal::put(position_of(items, index), {record.data() + item.place, item.width}, item.foreground,
-                item.background, item.highlight, item.blink);
+  terminal::put(position_of(items, index), {record.data() + item.place, item.width}, item.foreground, item.background,
+                item.highlight, item.blink);
 }
 
 void paint(std::span<const Item> items, std::span<const char> record) {
@@ -148,10 +148,8 @@ bool is_editing_key(KeyName name) {
     case KeyName::home:
     case KeyName::end:
     case KeyName::backspace:
-    case KeyName::delete_character:
-      return true;
-    default:
-      return false;
+    case KeyName::delete_character: return true;
+    default: return false;
   }
 }
 
@@ -200,12 +198,9 @@ void facility_request(std::uint8_t& /*request*/, const std::uint8_t& /*argument*
 
 std::string_view open_console() {
   switch (terminal::open()) {
-    case terminal::Unusable::no:
-      break;
-    case terminal::Unusable::not_a_terminal:
-      return "standard input and output must be a terminal";
-    case terminal::Unusable::unknown_type:
-      return "TERM must name a terminal type that terminfo knows";
+    case terminal::Unusable::no: break;
+    case terminal::Unusable::not_a_terminal: return "standard input and output must be a terminal";
+    case terminal::Unusable::unknown_type: return "TERM must name a terminal type that terminfo knows";
     case terminal::Unusable::no_cursor_addressing:
       return "the terminal type in TERM must be able to position the cursor";
   }

@@ -28,8 +28,7 @@ bool EscapeSequence::take(int byte) {
     case State::control_sequence:
       // Parameters and intermediates go on; a final byte or anything unexpected ends it.
       return !is_sequence_byte(byte);
-    case State::single_shift:
-      return true;
+    case State::single_shift: return true;
     case State::string:
       // Ends with BEL or with ESC backslash.
       if (byte == bell) return true;

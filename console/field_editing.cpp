@@ -27,14 +27,10 @@ std::size_t edit_field(std::span<char> field, std::size_t cursor, const KeyPress
       if (cursor == width) return cursor;
       field[cursor] = key.character;
       return cursor + 1;
-    case KeyName::left:
-      return cursor == 0 ? 0 : cursor - 1;
-    case KeyName::right:
-      return cursor == width ? width : cursor + 1;
-    case KeyName::home:
-      return 0;
-    case KeyName::end:
-      return end_of_text(field);
+    case KeyName::left: return cursor == 0 ? 0 : cursor - 1;
+    case KeyName::right: return cursor == width ? width : cursor + 1;
+    case KeyName::home: return 0;
+    case KeyName::end: return end_of_text(field);
     case KeyName::backspace:
       if (cursor == 0) return 0;
       close_gap(field, cursor - 1);
@@ -42,8 +38,7 @@ std::size_t edit_field(std::span<char> field, std::size_t cursor, const KeyPress
     case KeyName::delete_character:
       if (cursor < width) close_gap(field, cursor);
       return cursor;
-    default:
-      return cursor;
+    default: return cursor;
   }
 }
 

@@ -23,11 +23,10 @@ void teach_other_cursor_keys() {
     const char* sequence;
     int key;
   } other_forms[] = {
-      {"\033[A", KEY_UP},   {"\033[B", KEY_DOWN}, {"\033[C", KEY_RIGHT}, {"\033[D", KEY_LEFT},
-      {"\033[H", KEY_HOME}, {"\033[F", KEY_END},  {"\033OA", KEY_UP},    {"\033OB", KEY_DOWN},
-      {"\033OC", KEY_RIGHT}, {"\033OD", KEY_LEFT}, {"\033OH", KEY_HOME},  {"\033OF", KEY_END},
-      {"\033[1~", KEY_HOME}, {"\033[4~", KEY_END}, {"\033[7~", KEY_HOME}, {"\033[8~", KEY_END},
-      {"\033[3~", KEY_DC},
+      {"\033[A", KEY_UP},   {"\033[B", KEY_DOWN}, {"\033[C", KEY_RIGHT}, {"\033[D", KEY_LEFT},  {"\033[H", KEY_HOME},
+      {"\033[F", KEY_END},  {"\033OA", KEY_UP},   {"\033OB", KEY_DOWN},  {"\033OC", KEY_RIGHT}, {"\033OD", KEY_LEFT},
+      {"\033OH", KEY_HOME}, {"\033OF", KEY_END},  {"\033[1~", KEY_HOME}, {"\033[4~", KEY_END},  {"\033[7~", KEY_HOME},
+      {"\033[8~", KEY_END}, {"\033[3~", KEY_DC},
   };
   for (const auto& form : other_forms) define_key(form.sequence, form.key);
 }
@@ -75,40 +74,25 @@ KeyPress decode_key(int code) {
   switch (code) {
     case '\n':
     case '\r':
-    case KEY_ENTER:
-      return {KeyName::enter, ' ', 0};
-    case 27:
-      return {KeyName::escape, ' ', escape_key_number};
-    case KEY_UP:
-      return {KeyName::up, ' ', 0};
-    case KEY_DOWN:
-      return {KeyName::down, ' ', 0};
-    case KEY_LEFT:
-      return {KeyName::left, ' ', 0};
-    case KEY_RIGHT:
-      return {KeyName::right, ' ', 0};
+    case KEY_ENTER: return {KeyName::enter, ' ', 0};
+    case 27: return {KeyName::escape, ' ', escape_key_number};
+    case KEY_UP: return {KeyName::up, ' ', 0};
+    case KEY_DOWN: return {KeyName::down, ' ', 0};
+    case KEY_LEFT: return {KeyName::left, ' ', 0};
+    case KEY_RIGHT: return {KeyName::right, ' ', 0};
     case KEY_HOME:
-    case KEY_A1:
-      return {KeyName::home, ' ', 0};
+    case KEY_A1: return {KeyName::home, ' ', 0};
     case KEY_END:
-    case KEY_C1:
-      return {KeyName::end, ' ', 0};
+    case KEY_C1: return {KeyName::end, ' ', 0};
     case KEY_BACKSPACE:
     case 127:
-    case 8:
-      return {KeyName::backspace, ' ', 0};
-    case KEY_DC:
-      return {KeyName::delete_character, ' ', 0};
-    case KEY_IC:
-      return {KeyName::function_key, ' ', insert_key_number};
-    case KEY_PPAGE:
-      return {KeyName::function_key, ' ', page_up_key_number};
-    case KEY_NPAGE:
-      return {KeyName::function_key, ' ', page_down_key_number};
-    case KEY_RESIZE:
-      return {KeyName::resize, ' ', 0};
-    default:
-      break;
+    case 8: return {KeyName::backspace, ' ', 0};
+    case KEY_DC: return {KeyName::delete_character, ' ', 0};
+    case KEY_IC: return {KeyName::function_key, ' ', insert_key_number};
+    case KEY_PPAGE: return {KeyName::function_key, ' ', page_up_key_number};
+    case KEY_NPAGE: return {KeyName::function_key, ' ', page_down_key_number};
+    case KEY_RESIZE: return {KeyName::resize, ' ', 0};
+    default: break;
   }
   if (code >= KEY_F(1) && code <= KEY_F(63))
     return {KeyName::function_key, ' ', static_cast<std::uint8_t>(code - KEY_F0)};

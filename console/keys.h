@@ -6,9 +6,9 @@
 namespace console {
 
 enum class KeyName : std::uint8_t {
-  character,     // a printable ASCII character, in KeyPress::character
+  character,  // a printable ASCII character, in KeyPress::character
   enter,
-  escape,        // a lone Escape, not the start of a key's escape sequence
+  escape,  // a lone Escape, not the start of a key's escape sequence
   up,
   down,
   left,

@@ -218,8 +218,8 @@ void clear(std::uint8_t background) {
   for (int line = 0; line < LINES; ++line) mvwhline(stdscr, line, 0, blank, COLS);
 }
 
-void put(Position at, std::string_view text, std::uint8_t foreground, std::uint8_t background,
-         bool highlight, bool blink) {
+void put(Position at, std::string_view text, std::uint8_t foreground, std::uint8_t background, bool highlight,
+         bool blink) {
   if (foreground == default_colour) foreground = number(Colour::white);
   if (background == default_colour) background = default_background;
   const chtype attrs = attributes(foreground, background, highlight, blink);

@@ -58,8 +58,8 @@ void clear(std::uint8_t background);
 
 // Writes text at a position (both from 1) with colours (or default_colour) and attributes.
 // Cells outside the window are left out.
-void put(Position at, std::string_view text, std::uint8_t foreground, std::uint8_t background,
-         bool highlight, bool blink);
+void put(Position at, std::string_view text, std::uint8_t foreground, std::uint8_t background, bool highlight,
+         bool blink);
 
 void place_cursor(Position at);
 

@@ -125,7 +125,8 @@ void prepare(const termios* found_modes) {
   sigemptyset(&action.sa_mask);
   for (int signal_number : crash_signals) sigaddset(&action.sa_mask, signal_number);
   action.sa_flags = SA_ONSTACK;
-  for (std::size_t i = 0; i < std::size(crash_signals); ++i) sigaction(crash_signals[i], &action, &prepared.previous[i]);
+  for (std::size_t i = 0; i < std::size(crash_signals); ++i)
+    sigaction(crash_signals[i], &action, &prepared.previous[i]);
   prepared.installed = true;
 }
 
@@ -139,7 +140,8 @@ void give_back_found_modes() {
 
 void forget() {
   if (!prepared.installed) return;
-  for (std::size_t i = 0; i < std::size(crash_signals); ++i) sigaction(crash_signals[i], &prepared.previous[i], nullptr);
+  for (std::size_t i = 0; i < std::size(crash_signals); ++i)
+    sigaction(crash_signals[i], &prepared.previous[i], nullptr);
   sigaltstack(&prepared.previous_stack, nullptr);
   prepared.installed = false;
 }

@@ -21,7 +21,8 @@ bool stops_caught = false;
 // crash handler takes (terminal_restore): the real-time signals and these. Each is
 // recorded, and the program gives the terminal back between two keys and then ends by it.
 constexpr int named_ending_signals[] = {
-    SIGHUP,  SIGINT,  SIGQUIT, SIGPIPE,   SIGALRM, SIGTERM, SIGUSR1, SIGUSR2, SIGPOLL, SIGPROF, SIGVTALRM, SIGXCPU, SIGXFSZ,
+    SIGHUP,    SIGINT,  SIGQUIT, SIGPIPE,   SIGALRM, SIGTERM, SIGUSR1,
+    SIGUSR2,   SIGPOLL, SIGPROF, SIGVTALRM, SIGXCPU, SIGXFSZ,
 #ifdef SIGSTKFLT
     SIGSTKFLT,
 #endif

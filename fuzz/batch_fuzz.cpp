@@ -35,8 +35,8 @@ struct Lines {
 void take_lines(const keyline::batch::PathFunctions& functions, keyline::Scheme scheme, std::string_view text,
                 std::size_t capacity, Lines& lines) {
   lines.verified = functions.verify_lines(scheme, text, lines.outcomes, lines.checks, lines.ends, capacity);
-  lines.data_parts = functions.check_characters_of_lines(scheme, text, lines.data_part_checks, lines.data_part_ends,
-                                                         capacity);
+  lines.data_parts =
+      functions.check_characters_of_lines(scheme, text, lines.data_part_checks, lines.data_part_ends, capacity);
 }
 
 template <class T>

@@ -64,12 +64,9 @@ std::optional<char> expected_check_character(Scheme scheme, std::string_view dat
   if (!is_valid_data_part(data_part)) return std::nullopt;
   char buffer[16];
   switch (scheme) {
-    case Scheme::mod10_standard:
-      return mod10_digit(data_part);
-    case Scheme::mod10_reverse:
-      return mod10_digit(reversed(data_part, buffer));
-    case Scheme::mod21:
-      return mod21_letter(data_part);
+    case Scheme::mod10_standard: return mod10_digit(data_part);
+    case Scheme::mod10_reverse: return mod10_digit(reversed(data_part, buffer));
+    case Scheme::mod21: return mod21_letter(data_part);
   }
   return std::nullopt;
 }

@@ -20,10 +20,10 @@
 
 #include "console/escape_sequence.h"
 #include "console/field_editing.h"
-#include "console/keys.h"
-#include "standard_functions/run_time_error.h"
 #include "console/key_decoding.h"
+#include "console/keys.h"
 #include "fuzz_check.h"
+#include "standard_functions/run_time_error.h"
 
 namespace {
 

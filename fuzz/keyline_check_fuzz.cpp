@@ -102,8 +102,8 @@ void tool_run_on_file(std::string_view bytes, keyline::Scheme scheme, const Repo
   ::close(input);
 }
 
-void tool_run(std::string_view bytes, std::size_t chunk_scale, keyline::Scheme scheme,
-              const ReportSettings& settings, std::size_t workers, int out_fd, int messages_fd) {
+void tool_run(std::string_view bytes, std::size_t chunk_scale, keyline::Scheme scheme, const ReportSettings& settings,
+              std::size_t workers, int out_fd, int messages_fd) {
   int pipe_ends[2];
   FUZZ_CHECK(::pipe(pipe_ends) == 0);
   // Chunk sizes taken from the bytes themselves.

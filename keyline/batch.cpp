@@ -27,12 +27,9 @@ constexpr Path path_table[] = {
 void show_value(const char* value) noexcept {
   for (const char* at = value; *at != '\0'; ++at) {
     const auto byte = static_cast<unsigned char>(*at);
-    if (byte == '\\')
-      std::fputs("\\\\", stderr);
-    else if (byte >= 0x20 && byte < 0x7F)
-      std::fputc(byte, stderr);
-    else
-      std::fprintf(stderr, "\\x%02x", static_cast<unsigned>(byte));
+    if (byte == '\\') std::fputs("\\\\", stderr);
+    else if (byte >= 0x20 && byte < 0x7F) std::fputc(byte, stderr);
+    else std::fprintf(stderr, "\\x%02x", static_cast<unsigned>(byte));
   }
 }
 

@@ -59,8 +59,7 @@ inline bool line_passes(Scheme scheme, std::string_view line) noexcept {
 }
 
 // Every batch entry of one path, with the public entries' meaning and a known scheme.
-using LinesFunction = LinesVerified (*)(Scheme, std::string_view, Outcome*, char*, std::size_t*,
-                                        std::size_t) noexcept;
+using LinesFunction = LinesVerified (*)(Scheme, std::string_view, Outcome*, char*, std::size_t*, std::size_t) noexcept;
 using KeylinesFunction = void (*)(Scheme, const std::string_view*, std::size_t, Outcome*) noexcept;
 using DataPartsFunction = LinesVerified (*)(Scheme, std::string_view, char*, std::size_t*, std::size_t) noexcept;
 using CountFunction = std::size_t (*)(std::string_view) noexcept;

@@ -164,10 +164,8 @@ KEYLINE_VBMI_FUNCTION RegisterSums register_sums(__m512i bytes, __m512i lengths,
     // Weight 2: from the left, where j + L is even; from the right, every other lane from
     // the one next to the check character, or from a data part's last.
     std::uint64_t weight_two = 0;
-    if constexpr (scheme == Scheme::mod10_standard)
-      weight_two = _mm512_testn_epi8_mask(shifted, _mm512_set1_epi8(1));
-    else
-      weight_two = takes_data_parts(task) ? 0xAAAAAAAAAAAAAAAA : 0x5555555555555555;
+    if constexpr (scheme == Scheme::mod10_standard) weight_two = _mm512_testn_epi8_mask(shifted, _mm512_set1_epi8(1));
+    else weight_two = takes_data_parts(task) ? 0xAAAAAAAAAAAAAAAA : 0x5555555555555555;
     // What each value adds at its weight: entry v at weight 1, entry 16 + v at weight 2.
     const __m512i entry = _mm512_mask_add_epi8(values, weight_two, values, _mm512_set1_epi8(16));
     const __m512i added = _mm512_maskz_permutexvar_epi8(data, entry, load64(mod10_contributions.bytes));
@@ -179,10 +177,8 @@ KEYLINE_VBMI_FUNCTION RegisterSums register_sums(__m512i bytes, __m512i lengths,
 // Sixteen answers, or those of the lines that are there.
 template <bool whole>
 KEYLINE_VBMI_FUNCTION void store_answers(void* to, __mmask16 lines, __m128i answers) {
-  if constexpr (whole)
-    _mm_storeu_si128(static_cast<__m128i*>(to), answers);
-  else
-    _mm_mask_storeu_epi8(to, lines, answers);
+  if constexpr (whole) _mm_storeu_si128(static_cast<__m128i*>(to), answers);
+  else _mm_mask_storeu_epi8(to, lines, answers);
 }
 
 // Sixteen lines, ends[0..16) (ends[-1] the end before the first), each ending 16 bytes or

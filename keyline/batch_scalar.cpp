@@ -60,10 +60,9 @@ std::optional<std::size_t> count_lines_if_all_pass(Scheme scheme, std::string_vi
   // No line passes a scheme that is not there, and a text of none is no exception.
   if (!is_known_scheme(scheme)) return std::nullopt;
   bool all_pass = true;
-  const LinesVerified lines =
-      each_line(text, nullptr, text.size() + 1, [&](std::size_t, std::string_view line) {
-        all_pass = all_pass && line_passes(scheme, line);
-      });
+  const LinesVerified lines = each_line(text, nullptr, text.size() + 1, [&](std::size_t, std::string_view line) {
+    all_pass = all_pass && line_passes(scheme, line);
+  });
   if (!all_pass) return std::nullopt;
   return lines.lines;
 }

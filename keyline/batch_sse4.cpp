@@ -22,9 +22,7 @@ namespace keyline::batch::sse4 {
 
 // The instruction sets the path is compiled for, as the processor and the system report
 // them.
-bool supported() noexcept {
-  return __builtin_cpu_supports("sse4.2") != 0 && __builtin_cpu_supports("popcnt") != 0;
-}
+bool supported() noexcept { return __builtin_cpu_supports("sse4.2") != 0 && __builtin_cpu_supports("popcnt") != 0; }
 
 }  // namespace keyline::batch::sse4
 

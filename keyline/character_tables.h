@@ -25,14 +25,13 @@ struct CharacterTablePair {
 // MOD 10 standard and reverse: the keyline characters in their own order; each value is
 // the low four bits of the character's code, so values run from 0 to 15 and characters
 // share values (A, Q and 1 are all 1).
-inline constexpr CharacterTablePair mod10_value_table{
-    keyline_characters,
-    {15,                                  // /
-     0,  1,  2,  3,  4,  5,  6, 7, 8, 9,  // 0 to 9
-     1,  2,  3,  4,  5,  6,  7, 8, 9,     // A to I
-     10, 11, 12, 13, 14, 15,              // J to O
-     0,  1,  2,  3,  4,  5,  6, 7, 8, 9,  // P to Y
-     10}};                                // Z
+inline constexpr CharacterTablePair mod10_value_table{keyline_characters,
+                                                      {15,                                  // /
+                                                       0,  1,  2,  3,  4,  5,  6, 7, 8, 9,  // 0 to 9
+                                                       1,  2,  3,  4,  5,  6,  7, 8, 9,     // A to I
+                                                       10, 11, 12, 13, 14, 15,              // J to O
+                                                       0,  1,  2,  3,  4,  5,  6, 7, 8, 9,  // P to Y
+                                                       10}};                                // Z
 
 // MOD 21: each value is the character's place in the table counted from 0.
 inline constexpr CharacterTablePair mod21_character_table{

@@ -143,15 +143,14 @@ struct LinesVerified {
 // Verifies the lines of `text` in order and writes the outcome of line i to outcomes[i]
 // and, unless line_ends is null, the offset of its end to line_ends[i]. It stops after
 // `capacity` lines or at the end of the text. Call again from `bytes` on for the rest.
-KEYLINE_API LinesVerified verify_lines(Scheme scheme, std::string_view text, Outcome* outcomes,
-                                       std::size_t* line_ends, std::size_t capacity) noexcept;
+KEYLINE_API LinesVerified verify_lines(Scheme scheme, std::string_view text, Outcome* outcomes, std::size_t* line_ends,
+                                       std::size_t capacity) noexcept;
 
 // As verify_lines, and writes the check character computed for line i to
 // check_characters[i] (unless it is null): the one verify gives, '\0' where it gives none.
 // A report of the lines that did not pass needs nothing more.
-KEYLINE_API LinesVerified verify_lines(Scheme scheme, std::string_view text, Outcome* outcomes,
-                                       char* check_characters, std::size_t* line_ends,
-                                       std::size_t capacity) noexcept;
+KEYLINE_API LinesVerified verify_lines(Scheme scheme, std::string_view text, Outcome* outcomes, char* check_characters,
+                                       std::size_t* line_ends, std::size_t capacity) noexcept;
 
 // Takes each line of `text` as a data part, its trailing spaces dropped (any other space
 // is an invalid character), and writes its check character to check_characters[i]: the

@@ -10,9 +10,9 @@
 namespace keyline {
 
 struct PreparedKeyline {
-  std::size_t length;           // position of the last non-space character; 0 when blank
-  std::string_view data_part;   // the characters before the typed check character
-  char typed_check_character;   // the last non-space character; a space when blank
+  std::size_t length;          // position of the last non-space character; 0 when blank
+  std::string_view data_part;  // the characters before the typed check character
+  char typed_check_character;  // the last non-space character; a space when blank
 };
 
 // Spaces before the last non-space character, leading or embedded, belong to the keyline.

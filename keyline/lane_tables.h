@@ -92,7 +92,7 @@ static_assert(nibble_lanes.consistent);
 
 // Lanes below n are set when 16 bytes are loaded from window + 16 - n.
 alignas(32) inline constexpr std::uint8_t window[32] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-                                                 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+                                                        0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 
 // The weight of every lane for a scheme whose weights are counted from the right: 16 bytes
 // loaded from lanes + 16 - d, for a data part of d characters, give lane i the weight of
@@ -102,8 +102,7 @@ struct SlidingWeights {
 };
 constexpr SlidingWeights sliding_weights_of(const WeightedModulus& scheme) {
   SlidingWeights weights{};
-  for (std::size_t entry = 16 - data_part_width; entry < 16; ++entry)
-    weights.lanes[entry] = scheme.weights[15 - entry];
+  for (std::size_t entry = 16 - data_part_width; entry < 16; ++entry) weights.lanes[entry] = scheme.weights[15 - entry];
   return weights;
 }
 inline constexpr SlidingWeights mod10_reverse_weights = sliding_weights_of(mod10_reverse_scheme);
@@ -116,8 +115,7 @@ struct WeightTwoLanes {
 };
 constexpr WeightTwoLanes weight_two_lanes_of(const WeightedModulus& scheme) {
   WeightTwoLanes two{};
-  for (std::size_t lane = 0; lane < data_part_width; ++lane)
-    two.lanes[lane] = scheme.weights[lane] == 2 ? 0xFF : 0;
+  for (std::size_t lane = 0; lane < data_part_width; ++lane) two.lanes[lane] = scheme.weights[lane] == 2 ? 0xFF : 0;
   return two;
 }
 inline constexpr WeightTwoLanes mod10_standard_weight_two = weight_two_lanes_of(mod10_standard_scheme);

@@ -78,8 +78,8 @@ KEYLINE_AVX2_FUNCTION std::size_t lowest_bit(std::uint64_t bits) { return static
 
 KEYLINE_AVX2_FUNCTION std::uint64_t newline_bits(const char* bytes) {
   const __m256i newline = _mm256_set1_epi8('\n');
-  const auto low = static_cast<std::uint32_t>(_mm256_movemask_epi8(
-      _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes)), newline)));
+  const auto low = static_cast<std::uint32_t>(
+      _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes)), newline)));
   const auto high = static_cast<std::uint32_t>(_mm256_movemask_epi8(
       _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 32)), newline)));
   return std::uint64_t{low} | std::uint64_t{high} << 32;

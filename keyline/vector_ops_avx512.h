@@ -69,7 +69,8 @@ using avx2::newline_bits;
 KEYLINE_AVX512_FUNCTION std::uint64_t newline_bits_of_tail(const char* bytes, std::size_t size) {
   const std::uint64_t lanes = _bzhi_u64(~std::uint64_t{0}, static_cast<unsigned>(size));
   const __m256i newline = _mm256_set1_epi8('\n');
-  const std::uint32_t low = _mm256_cmpeq_epi8_mask(_mm256_maskz_loadu_epi8(static_cast<__mmask32>(lanes), bytes), newline);
+  const std::uint32_t low =
+      _mm256_cmpeq_epi8_mask(_mm256_maskz_loadu_epi8(static_cast<__mmask32>(lanes), bytes), newline);
   const std::uint32_t high =
       _mm256_cmpeq_epi8_mask(_mm256_maskz_loadu_epi8(static_cast<__mmask32>(lanes >> 32), bytes + 32), newline);
   return std::uint64_t{low} | std::uint64_t{high} << 32;

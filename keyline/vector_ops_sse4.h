@@ -104,8 +104,7 @@ KEYLINE_SSE4_FUNCTION std::uint64_t newline_bits(const char* bytes) {
 #pragma GCC unroll 4
   for (int part = 0; part < 4; ++part) {
     const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * part));
-    bits |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, newline)))}
-            << (16 * part);
+    bits |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, newline)))} << (16 * part);
   }
   return bits;
 }
@@ -128,8 +127,8 @@ KEYLINE_SSE4_FUNCTION std::size_t newlines_in(const char* text, std::size_t size
     const std::size_t blocks = (size - at) / width < 255 ? (size - at) / width : 255;
     __m128i counters = _mm_setzero_si128();
     for (std::size_t block = 0; block < blocks; ++block, at += width)
-      counters = _mm_sub_epi8(counters,
-                              _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at)), newline));
+      counters =
+          _mm_sub_epi8(counters, _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at)), newline));
     const __m128i sums = _mm_sad_epu8(counters, _mm_setzero_si128());
     count += static_cast<std::size_t>(_mm_cvtsi128_si64(sums) + _mm_extract_epi64(sums, 1));
   }

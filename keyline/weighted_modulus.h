@@ -25,14 +25,13 @@ struct WeightedModulus {
   Weights weights;                          // the weight of each position, counted from that end
   bool digit_sum_products;                  // add the decimal digits of each product, not the product
   std::uint8_t modulus;
-  std::string_view check_characters;        // the check character for each remainder, 0 first
+  std::string_view check_characters;  // the check character for each remainder, 0 first
 };
 
 // 2, 1, 2, 1, ...
 constexpr Weights alternating_two_and_one() {
   Weights weights{};
-  for (std::size_t position = 0; position < weights.size(); ++position)
-    weights[position] = position % 2 == 0 ? 2 : 1;
+  for (std::size_t position = 0; position < weights.size(); ++position) weights[position] = position % 2 == 0 ? 2 : 1;
   return weights;
 }
 
@@ -44,6 +43,7 @@ constexpr Weights rising_from_two() {
   return weights;
 }
 
+// clang-format off
 // MOD 10: the leftmost data character weighs 2 whatever the length. What brings the sum up
 // to the next multiple of ten is the check digit: remainder 0 gives 0, 1 gives 9.
 inline constexpr WeightedModulus mod10_standard_scheme{
@@ -56,6 +56,7 @@ inline constexpr WeightedModulus mod10_reverse_scheme{
 // gives "U" and 20 gives "A".
 inline constexpr WeightedModulus mod21_scheme{
     mod21_values, CountedFrom::right, rising_from_two(), false, 21, "UTSRQPONMLKJIHGFEDCBA"};
+// clang-format on
 
 static_assert(mod10_standard_scheme.check_characters.size() == mod10_standard_scheme.modulus);
 static_assert(mod10_reverse_scheme.check_characters.size() == mod10_reverse_scheme.modulus);

@@ -1,5 +1,3 @@
-#include "postgresql/server_headers.h"
-
 #include "postgresql/call_site.h"
 
 #include <algorithm>
@@ -7,6 +5,8 @@
 #include <cstring>
 #include <optional>
 #include <string_view>
+
+#include "postgresql/server_headers.h"
 
 namespace keyline_postgresql {
 
@@ -43,9 +43,10 @@ void list_scheme_names(char* list, std::size_t size) {
   list_scheme_names(valid, sizeof valid);
   // A long name is cut at a character's end, so the message stays in the encoding.
   const int shown = pg_mbcliplen(name, static_cast<int>(std::min<std::size_t>(length, 64)), 64);
-  ereport(ERROR, errcode(ERRCODE_INVALID_PARAMETER_VALUE),
-          errmsg("unknown keyline scheme \"%.*s\"%s", shown, name, static_cast<std::size_t>(shown) < length ? "..." : ""),
-          errhint("The scheme is one of %s.", valid));
+  ereport(
+      ERROR, errcode(ERRCODE_INVALID_PARAMETER_VALUE),
+      errmsg("unknown keyline scheme \"%.*s\"%s", shown, name, static_cast<std::size_t>(shown) < length ? "..." : ""),
+      errhint("The scheme is one of %s.", valid));
   pg_unreachable();
 }
 
@@ -56,8 +57,7 @@ keyline::Scheme read_scheme_argument(FunctionCallInfo fcinfo, int argument) {
   const text* name = text_argument(fcinfo, argument);
   const char* bytes = VARDATA_ANY(name);
   const std::size_t length = VARSIZE_ANY_EXHDR(name);
-  if (site.scheme_known && length == site.name_length && std::memcmp(bytes, site.name, length) == 0)
-    return site.scheme;
+  if (site.scheme_known && length == site.name_length && std::memcmp(bytes, site.name, length) == 0) return site.scheme;
   const std::optional<keyline::Scheme> scheme = keyline::scheme_from_name({bytes, length});
   if (!scheme) unknown_scheme(bytes, length);
   site.scheme_constant = get_fn_expr_arg_stable(fcinfo->flinfo, argument);

@@ -2,13 +2,12 @@
 // and keyline_mod21: true for a keyline that passes, and for any other an error that
 // names the keyline, the scheme and the outcome. A plain CHECK on keyline_is_valid would
 // say only that the domain's constraint was violated.
-#include "postgresql/server_headers.h"
-
 #include <algorithm>
 #include <string_view>
 
 #include "keyline/keyline.h"
 #include "postgresql/call_site.h"
+#include "postgresql/server_headers.h"
 #include "postgresql/server_text.h"
 
 extern "C" {
@@ -24,12 +23,9 @@ const char* outcome_detail(keyline::Outcome outcome) {
   switch (outcome) {
     case keyline::Outcome::invalid_characters:
       return "Before its check character a keyline holds only the characters / 0-9 A-Z, in upper case.";
-    case keyline::Outcome::blank:
-      return "The keyline is empty or holds only spaces.";
-    case keyline::Outcome::too_long:
-      return "A keyline has at most 16 characters before its trailing spaces.";
-    default:
-      return nullptr;
+    case keyline::Outcome::blank: return "The keyline is empty or holds only spaces.";
+    case keyline::Outcome::too_long: return "A keyline has at most 16 characters before its trailing spaces.";
+    default: return nullptr;
   }
 }
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "python/byte_buffer.h"
 #include "keyline/keyline.h"
+#include "python/byte_buffer.h"
 
 namespace keyline_python {
 

@@ -64,7 +64,8 @@ void add_scheme_module(py::module_& module, const keyline::SchemeNames& names) {
   std::string name(names.name);
   for (char& c : name) c = c == '-' ? '_' : c;
   const std::string title(names.title);
-  py::module_ scheme_module = module.def_submodule(name.c_str(), ("The " + title + " functions of the library.").c_str());
+  py::module_ scheme_module =
+      module.def_submodule(name.c_str(), ("The " + title + " functions of the library.").c_str());
   scheme_module.attr("name") = py::str(names.name.data(), names.name.size());
   scheme_module.attr("title") = title;
 

@@ -6,8 +6,8 @@ namespace screen {
 namespace {
 using namespace std::literals;
 
-constexpr standard::Table<standard::Text<9>, 7> weekday_names{{
-    "MONDAY"sv, "TUESDAY"sv, "WEDNESDAY"sv, "THURSDAY"sv, "FRIDAY"sv, "SATURDAY"sv, "SUNDAY"sv}};
+constexpr standard::Table<standard::Text<9>, 7> weekday_names{
+    {"MONDAY"sv, "TUESDAY"sv, "WEDNESDAY"sv, "THURSDAY"sv, "FRIDAY"sv, "SATURDAY"sv, "SUNDAY"sv}};
 
 // Writes characters into a field from a position counted from 1.
 template <std::size_t Width>
@@ -32,8 +32,7 @@ RunDate run_date_from(const standard::Text<standard::date_and_time_width>& curre
   const std::string_view seconds = text.substr(12, 2);
 
   // A date text that holds no number reads as day number 0, as any other invalid date.
-  const std::uint32_t day_number =
-      standard::day_number(standard::number_from_digits(text.substr(0, 8)).value_or(0));
+  const std::uint32_t day_number = standard::day_number(standard::number_from_digits(text.substr(0, 8)).value_or(0));
 
   RunDate run{};
   run.day_name = weekday_names[weekday_number(day_number)];

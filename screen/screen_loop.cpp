@@ -4,11 +4,11 @@
 
 #include "console/console_screen.h"
 #include "console/keys.h"
-#include "standard_functions/standard_functions.h"
 #include "screen/check_operations.h"
 #include "screen/console_set_up.h"
 #include "screen/run_date.h"
 #include "screen/screen_record.h"
+#include "standard_functions/standard_functions.h"
 
 namespace screen {
 

@@ -8,8 +8,8 @@
 #include <type_traits>
 
 #include "console/console_screen.h"
-#include "standard_functions/fields.h"
 #include "console/screen_description.h"
+#include "standard_functions/fields.h"
 
 namespace screen {
 
@@ -114,8 +114,8 @@ constexpr Item literal(std::uint8_t line, std::uint8_t column, std::uint8_t widt
                        Colours colours) {
   return {line, column, width, ItemKind::literal, colours.foreground, colours.background, false, false, text, 0};
 }
-constexpr Item field(ItemKind kind, std::uint8_t line, std::uint8_t column, std::uint8_t width,
-                     Colours colours, std::uint8_t attributes) {
+constexpr Item field(ItemKind kind, std::uint8_t line, std::uint8_t column, std::uint8_t width, Colours colours,
+                     std::uint8_t attributes) {
   return {line,
           column,
           width,

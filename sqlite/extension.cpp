@@ -29,8 +29,7 @@ extern "C" int sqlite3_keyline_init(sqlite3* db, char** /*error*/, const sqlite3
   SQLITE_EXTENSION_INIT2(api);
   for (const Function& function : functions) {
     const int status = sqlite3_create_function_v2(db, function.name, 2, flags, const_cast<char*>(function.name),
-                                                  function.call, nullptr,
-                                                  nullptr, nullptr);
+                                                  function.call, nullptr, nullptr, nullptr);
     if (status != SQLITE_OK) return status;
   }
   return SQLITE_OK;

@@ -34,11 +34,11 @@ const keyline::SchemeNames* scheme_argument(sqlite3_context* context, sqlite3_va
   while (shown < text.size() && shown > 0 && (static_cast<unsigned char>(text[shown]) & 0xC0) == 0x80) --shown;
   char message[192];
   std::snprintf(message, sizeof message, "%s: unknown keyline scheme \"%.*s\"%s; the scheme is one of %.*s, %.*s, %.*s",
-                static_cast<const char*>(sqlite3_user_data(context)),
-                static_cast<int>(shown), text.data(), shown < text.size() ? "..." : "",
-                static_cast<int>(keyline::schemes[0].name.size()), keyline::schemes[0].name.data(),
-                static_cast<int>(keyline::schemes[1].name.size()), keyline::schemes[1].name.data(),
-                static_cast<int>(keyline::schemes[2].name.size()), keyline::schemes[2].name.data());
+                static_cast<const char*>(sqlite3_user_data(context)), static_cast<int>(shown), text.data(),
+                shown < text.size() ? "..." : "", static_cast<int>(keyline::schemes[0].name.size()),
+                keyline::schemes[0].name.data(), static_cast<int>(keyline::schemes[1].name.size()),
+                keyline::schemes[1].name.data(), static_cast<int>(keyline::schemes[2].name.size()),
+                keyline::schemes[2].name.data());
   sqlite3_result_error(context, message, -1);
   return nullptr;
 }

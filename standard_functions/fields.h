@@ -57,9 +57,7 @@ class Text {
   }
 
   friend constexpr bool operator==(const Text&, const Text&) = default;
-  friend constexpr bool operator==(const Text& text, std::string_view value) {
-    return text == Text(value);
-  }
+  friend constexpr bool operator==(const Text& text, std::string_view value) { return text == Text(value); }
 
  private:
   constexpr void move(std::string_view value) {

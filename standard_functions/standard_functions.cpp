@@ -23,9 +23,7 @@ constexpr void place(Text<Width>& text, std::size_t position, const Text<Digits>
 }
 
 // The clock's fields are never negative; a negative one is written as 0.
-constexpr std::uint32_t unsigned_field(int value) {
-  return value < 0 ? 0 : static_cast<std::uint32_t>(value);
-}
+constexpr std::uint32_t unsigned_field(int value) { return value < 0 ? 0 : static_cast<std::uint32_t>(value); }
 
 }  // namespace
 

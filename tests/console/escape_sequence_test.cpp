@@ -19,14 +19,14 @@ TEST(EscapeSequence, TakesWhatBelongsToTheSequenceAndNoMore) {
     std::string bytes;
     int length;
   } cases[] = {
-      {"[A123", 2},            // cursor key in the other mode
-      {"[1;5Axyz", 5},         // a modified cursor key
-      {"[15~rest", 4},         // a function key of another terminal type
-      {"OP12", 2},             // single shift: one more byte
-      {"x123", 1},             // Alt with a key
-      {"]0;title\a12", 9},     // an operating system command ends with BEL
-      {"]0;t\033\\12", 6},     // ... or with ESC backslash
-      {"[12\n34", 4},          // a control character ends a broken sequence
+      {"[A123", 2},         // cursor key in the other mode
+      {"[1;5Axyz", 5},      // a modified cursor key
+      {"[15~rest", 4},      // a function key of another terminal type
+      {"OP12", 2},          // single shift: one more byte
+      {"x123", 1},          // Alt with a key
+      {"]0;title\a12", 9},  // an operating system command ends with BEL
+      {"]0;t\033\\12", 6},  // ... or with ESC backslash
+      {"[12\n34", 4},       // a control character ends a broken sequence
   };
   for (const Case& c : cases) EXPECT_EQ(length_of_sequence(c.bytes), c.length) << c.bytes;
 }

@@ -1,8 +1,8 @@
-#include <ostream>
 #include "console/field_editing.h"
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -53,17 +53,23 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"backspace_closes_the_gap", "12345 ", 3, {key(KeyName::backspace)}, "1245  ", 2},
         EditCase{"backspace_at_the_left_edge_does_nothing", "123 ", 0, {key(KeyName::backspace)}, "123 ", 0},
         EditCase{"backspace_at_the_end_of_a_full_field", "1234", 4, {key(KeyName::backspace)}, "123 ", 3},
-        EditCase{"delete_closes_the_gap_under_the_cursor", "12345 ", 1, {key(KeyName::delete_character)},
-                 "1345  ", 1},
+        EditCase{"delete_closes_the_gap_under_the_cursor", "12345 ", 1, {key(KeyName::delete_character)}, "1345  ", 1},
         EditCase{"delete_past_the_end_does_nothing", "1234", 4, {key(KeyName::delete_character)}, "1234", 4},
         EditCase{"left_stops_at_the_edge", "12  ", 1, {key(KeyName::left), key(KeyName::left)}, "12  ", 0},
-        EditCase{"right_stops_past_the_last_place", "12", 1,
-                 {key(KeyName::right), key(KeyName::right), key(KeyName::right)}, "12", 2},
+        EditCase{"right_stops_past_the_last_place",
+                 "12",
+                 1,
+                 {key(KeyName::right), key(KeyName::right), key(KeyName::right)},
+                 "12",
+                 2},
         EditCase{"home_then_type_replaces_the_first", "123 ", 3, {key(KeyName::home), typed('9')}, "923 ", 1},
         EditCase{"end_goes_past_the_last_character", "12 4  ", 0, {key(KeyName::end)}, "12 4  ", 4},
-        EditCase{"keys_that_do_not_edit_change_nothing", "12  ", 2,
+        EditCase{"keys_that_do_not_edit_change_nothing",
+                 "12  ",
+                 2,
                  {key(KeyName::enter), key(KeyName::up), key(KeyName::function_key), key(KeyName::ignored)},
-                 "12  ", 2},
+                 "12  ",
+                 2},
         EditCase{"a_cursor_beyond_the_field_is_brought_back", "12", 9, {typed('x')}, "12", 2}),
     [](const testing::TestParamInfo<EditCase>& case_info) { return std::string(case_info.param.name); });
 

@@ -1,7 +1,8 @@
-#include <curses.h>
-#include <gtest/gtest.h>
-
 #include "console/key_decoding.h"
+
+#include <curses.h>
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -12,15 +13,32 @@ TEST(KeyDecoding, NamesTheKeysTheScreenUses) {
     int code;
     KeyName name;
   } cases[] = {
-      {'\r', KeyName::enter},          {'\n', KeyName::enter},       {KEY_ENTER, KeyName::enter},
-      {27, KeyName::escape},           {KEY_UP, KeyName::up},        {KEY_DOWN, KeyName::down},
-      {KEY_LEFT, KeyName::left},       {KEY_RIGHT, KeyName::right},  {KEY_HOME, KeyName::home},
-      {KEY_END, KeyName::end},         {KEY_BACKSPACE, KeyName::backspace}, {127, KeyName::backspace},
-      {8, KeyName::backspace},         {KEY_DC, KeyName::delete_character},  {KEY_RESIZE, KeyName::resize},
-      {KEY_F(1), KeyName::function_key}, {KEY_F(12), KeyName::function_key}, {KEY_IC, KeyName::function_key},
-      {KEY_PPAGE, KeyName::function_key}, {KEY_BTAB, KeyName::function_key},
-      {'\t', KeyName::ignored},        {1, KeyName::ignored},        {0, KeyName::ignored},
-      {0xC3, KeyName::ignored},        {0xA9, KeyName::ignored},     {0xFF, KeyName::ignored},
+      {'\r', KeyName::enter},
+      {'\n', KeyName::enter},
+      {KEY_ENTER, KeyName::enter},
+      {27, KeyName::escape},
+      {KEY_UP, KeyName::up},
+      {KEY_DOWN, KeyName::down},
+      {KEY_LEFT, KeyName::left},
+      {KEY_RIGHT, KeyName::right},
+      {KEY_HOME, KeyName::home},
+      {KEY_END, KeyName::end},
+      {KEY_BACKSPACE, KeyName::backspace},
+      {127, KeyName::backspace},
+      {8, KeyName::backspace},
+      {KEY_DC, KeyName::delete_character},
+      {KEY_RESIZE, KeyName::resize},
+      {KEY_F(1), KeyName::function_key},
+      {KEY_F(12), KeyName::function_key},
+      {KEY_IC, KeyName::function_key},
+      {KEY_PPAGE, KeyName::function_key},
+      {KEY_BTAB, KeyName::function_key},
+      {'\t', KeyName::ignored},
+      {1, KeyName::ignored},
+      {0, KeyName::ignored},
+      {0xC3, KeyName::ignored},
+      {0xA9, KeyName::ignored},
+      {0xFF, KeyName::ignored},
   };
   for (const Case& c : cases) EXPECT_EQ(console::terminal::decode_key(c.code).name, c.name) << c.code;
 }

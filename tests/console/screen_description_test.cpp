@@ -1,8 +1,8 @@
+#include "console/screen_description.h"
+
 #include <gtest/gtest.h>
 
 #include <cstddef>
-
-#include "console/screen_description.h"
 
 namespace {
 

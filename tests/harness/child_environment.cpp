@@ -31,8 +31,8 @@ void extend(std::vector<std::string>& environment, std::string_view name, std::s
   if (old.empty()) {
     set(environment, name, item);
   } else {
-    set(environment, name, in_front ? std::string(item) + std::string(separator) + old
-                                     : old + std::string(separator) + std::string(item));
+    set(environment, name,
+        in_front ? std::string(item) + std::string(separator) + old : old + std::string(separator) + std::string(item));
   }
 }
 

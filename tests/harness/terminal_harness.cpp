@@ -287,8 +287,7 @@ Terminal::Terminal(std::vector<std::string> command, Options options) {
   std::vector<std::string> arguments = options.prefix;
   arguments.insert(arguments.end(), command.begin(), command.end());
   if (arguments.empty()) launch_error = "no command given";
-  std::vector<std::string> environment =
-      child_environment(inherited_environment(), options, KEYLINE_LIBFAKETIME);
+  std::vector<std::string> environment = child_environment(inherited_environment(), options, KEYLINE_LIBFAKETIME);
   std::vector<char*> argv = pointers_to(arguments);
   std::vector<char*> envp = pointers_to(environment);
 
@@ -298,7 +297,8 @@ Terminal::Terminal(std::vector<std::string> command, Options options) {
   if (options.capture_stderr && pipe2(stderr_ends.data(), O_CLOEXEC) != 0) std::perror("pipe");
   int null_input = options.stdin_not_terminal ? open("/dev/null", O_RDONLY | O_CLOEXEC) : -1;
 
-  const auto [reported_lines, reported_columns] = options.reported_size.value_or(std::pair{options.lines, options.columns});
+  const auto [reported_lines, reported_columns] =
+      options.reported_size.value_or(std::pair{options.lines, options.columns});
   winsize size{};
   size.ws_row = static_cast<unsigned short>(reported_lines);
   size.ws_col = static_cast<unsigned short>(reported_columns);

@@ -44,8 +44,8 @@ std::ostream& operator<<(std::ostream& out, const Cell& cell);
 struct Options {
   int lines = 50;
   int columns = 104;
-  std::string term = "xterm-256color";  // empty removes TERM from the environment
-  std::string locale = "C.UTF-8";       // LC_ALL for the program; empty leaves the inherited locale
+  std::string term = "xterm-256color";           // empty removes TERM from the environment
+  std::string locale = "C.UTF-8";                // LC_ALL for the program; empty leaves the inherited locale
   std::vector<std::string> extra_environment{};  // "NAME=value", applied last
   // Names removed; LINES and COLUMNS always are, unless extra_environment sets them.
   std::vector<std::string> unset_environment{};
@@ -63,15 +63,18 @@ struct Options {
   // The size the pty reports, when it is to differ from the emulated screen's `lines` x
   // `columns`: a window too large to emulate (up to 65535x65535), or none at all (0x0).
   std::optional<std::pair<int, int>> reported_size{};  // lines, columns
-  bool no_core_dump = false;  // the program's core file size limit set to 0
+  bool no_core_dump = false;                           // the program's core file size limit set to 0
 };
 
+// The keys in groups, as a keyboard has them.
+// clang-format off
 enum class Key {
   enter, escape, tab, back_tab, backspace,
   up, down, left, right,
   insert, del, home, end, page_up, page_down,
   f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12,
 };
+// clang-format on
 
 class Terminal {
  public:
@@ -98,11 +101,11 @@ class Terminal {
   // Reads output until none has arrived for `quiet`; false if output kept coming until `deadline`.
   bool settle(std::chrono::milliseconds quiet = 100ms, std::chrono::milliseconds deadline = 5s);
 
-  std::string text(int line, int column, int width) const;  // the characters of `width` cells
+  std::string text(int line, int column, int width) const;          // the characters of `width` cells
   bool text_at(int line, int column, std::string_view text) const;  // the cells from there spell `text`
-  std::string line_text(int line) const;  // the whole line without trailing blanks
-  Cell cell(int line, int column) const;  // out of the screen: character ""
-  std::pair<int, int> cursor() const;     // line, column
+  std::string line_text(int line) const;                            // the whole line without trailing blanks
+  Cell cell(int line, int column) const;                            // out of the screen: character ""
+  std::pair<int, int> cursor() const;                               // line, column
   bool cursor_visible() const;
   bool alternate_screen() const;
   std::string screen_dump() const;  // numbered lines, for failure messages
@@ -132,7 +135,7 @@ class Terminal {
   // Only the size the pty reports changes (the program is sent SIGWINCH); the emulated
   // screen keeps its size, for a size too large to emulate.
   void report_size(int lines, int columns);
-  termios modes() const;                // the pty's modes, as the program left them
+  termios modes() const;  // the pty's modes, as the program left them
 
  private:
   bool pump(std::chrono::milliseconds timeout);  // true if output arrived

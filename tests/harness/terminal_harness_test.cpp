@@ -1,9 +1,10 @@
 #include "terminal_harness.h"
 
-#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <unistd.h>
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -23,11 +24,11 @@ std::vector<std::string> shell_printing(std::string_view bytes, std::string_view
 
 TEST(TerminalScreen, CellsCarryCharacterColourAndAttributes) {
   const std::string bytes =
-      "\033[5;10H\033[30;42mAB"   // black on green
-      "\033[1;5mC\033[0m D"       // bold and blinking, then back to the defaults
-      "\xe6\x97\xa5"              // a wide character: two cells
-      "E\033[38;5;201mF"          // a colour beyond the first sixteen
-      "\033[4;7mG";               // underlined and reversed
+      "\033[5;10H\033[30;42mAB"  // black on green
+      "\033[1;5mC\033[0m D"      // bold and blinking, then back to the defaults
+      "\xe6\x97\xa5"             // a wide character: two cells
+      "E\033[38;5;201mF"         // a colour beyond the first sixteen
+      "\033[4;7mG";              // underlined and reversed
   Terminal terminal(shell_printing(bytes, "exit 3"));
   EXPECT_EQ(terminal.wait_for_exit(), 3);
 
@@ -54,10 +55,16 @@ TEST(TerminalScreen, CellsCarryCharacterColourAndAttributes) {
   }
   EXPECT_EQ(terminal.cell(1, 1), (Cell{" ", -1, -1}));
   EXPECT_EQ(terminal.cell(51, 1).character, "") << "beyond the last line";
-  EXPECT_EQ(terminal.text(5, 10, 10), "ABC D\xe6\x97\xa5" "EFG");
-  EXPECT_TRUE(terminal.text_at(5, 14, "D\xe6\x97\xa5" "E"));
+  EXPECT_EQ(terminal.text(5, 10, 10),
+            "ABC D\xe6\x97\xa5"
+            "EFG");
+  EXPECT_TRUE(terminal.text_at(5, 14,
+                               "D\xe6\x97\xa5"
+                               "E"));
   EXPECT_FALSE(terminal.text_at(5, 14, "DE"));
-  EXPECT_EQ(terminal.line_text(5), "         ABC D\xe6\x97\xa5" "EFG");
+  EXPECT_EQ(terminal.line_text(5),
+            "         ABC D\xe6\x97\xa5"
+            "EFG");
   EXPECT_EQ(terminal.cursor(), std::make_pair(5, 20));
   EXPECT_EQ(terminal.bytes_received(), bytes.size()) << terminal.screen_dump();
 }
@@ -75,8 +82,9 @@ TEST(TerminalOutput, IsRecordedAsItCameFromTheStartOfTheRecording) {
 
 TEST(TerminalScreen, FollowsAlternateScreenAndCursorVisibility) {
   // The shell waits for Enter between entering and leaving the alternate screen.
-  Terminal terminal(shell_printing("main", "printf '\\033[?1049h\\033[?25l\\033[2;3Hother'; read line; "
-                                           "printf '\\033[?1049l\\033[?25h'"));
+  Terminal terminal(shell_printing("main",
+                                   "printf '\\033[?1049h\\033[?25l\\033[2;3Hother'; read line; "
+                                   "printf '\\033[?1049l\\033[?25h'"));
   ASSERT_TRUE(terminal.wait_for_text(2, 3, "other")) << terminal.screen_dump();
   EXPECT_TRUE(terminal.alternate_screen());
   EXPECT_FALSE(terminal.cursor_visible());
@@ -140,7 +148,7 @@ TEST(TerminalKeys, FollowTheProgramsCursorKeyMode) {
       terminal.send_bytes("!");
       const std::string expected = application ? key.application : key.normal;
       EXPECT_TRUE(terminal.wait_for_text(line, 1, expected + " ")) << "key " << static_cast<int>(key.key) << "\n"
-                                                                    << terminal.screen_dump();
+                                                                   << terminal.screen_dump();
       ++line;
     }
     for (const Typed& text : typed) {
@@ -189,18 +197,25 @@ TEST_F(TerminalOptions, ShapeWhatTheProgramStartsWith) {
     std::string expected_stderr;
   };
   const Case cases[] = {
-      {"defaults", {},
+      {"defaults",
+       {},
        {"stdin terminal", "stdout terminal", "stderr terminal", "size 50x104", "TERM xterm-256color", "LINES (unset)",
         "COLUMNS (unset)", "LC_ALL C.UTF-8", "KEYLINE_PROBE (unset)"},
        ""},
       {"size, terminal type, extra variable, standard input and error",
-       {.lines = 24, .columns = 80, .term = "xterm", .extra_environment = {"KEYLINE_PROBE=hello"},
-        .stdin_not_terminal = true, .capture_stderr = true},
+       {.lines = 24,
+        .columns = 80,
+        .term = "xterm",
+        .extra_environment = {"KEYLINE_PROBE=hello"},
+        .stdin_not_terminal = true,
+        .capture_stderr = true},
        {"stdin not a terminal", "stdout terminal", "stderr not a terminal", "size 24x80", "TERM xterm",
         "KEYLINE_PROBE hello"},
        "probe: standard error\n"},
-      {"standard output to a pipe", {.stdout_not_terminal = true},
-       {"stdin terminal", "stdout not a terminal", "stderr terminal", "size 50x104"}, ""},
+      {"standard output to a pipe",
+       {.stdout_not_terminal = true},
+       {"stdin terminal", "stdout not a terminal", "stderr terminal", "size 50x104"},
+       ""},
       // The clock starts at the fake time when the program starts, to the second.
       {"fake clock", {.fake_time = "2012-03-07 09:05:03"}, {"date 2012-03-07", "time 09:05:03"}, ""},
       // The faketime command preloads its library ahead of a sanitizer runtime.

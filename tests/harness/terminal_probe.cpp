@@ -73,9 +73,17 @@ int report() {
   std::strftime(date, sizeof date, "date %Y-%m-%d", std::localtime(&now));
   std::strftime(time, sizeof time, "time %H:%M:%S", std::localtime(&now));
   const std::string lines[] = {
-      stream("stdin", STDIN_FILENO), stream("stdout", STDOUT_FILENO), stream("stderr", STDERR_FILENO),
-      size_line(), environment_line("TERM"), environment_line("LINES"), environment_line("COLUMNS"),
-      environment_line("LC_ALL"), environment_line("KEYLINE_PROBE"), date, time,
+      stream("stdin", STDIN_FILENO),
+      stream("stdout", STDOUT_FILENO),
+      stream("stderr", STDERR_FILENO),
+      size_line(),
+      environment_line("TERM"),
+      environment_line("LINES"),
+      environment_line("COLUMNS"),
+      environment_line("LC_ALL"),
+      environment_line("KEYLINE_PROBE"),
+      date,
+      time,
   };
   const std::string_view end_of_line = isatty(STDOUT_FILENO) ? "\r\n" : "\n";
   for (const std::string& line : lines) {

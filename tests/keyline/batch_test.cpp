@@ -72,7 +72,8 @@ TEST_F(BatchKernel, TakesTheRequestedPath) {
 // read past its end.
 class ExactText {
  public:
-  explicit ExactText(const std::string& text) : bytes_(new char[text.size() + (text.empty() ? 1 : 0)]), size_(text.size()) {
+  explicit ExactText(const std::string& text)
+      : bytes_(new char[text.size() + (text.empty() ? 1 : 0)]), size_(text.size()) {
     text.copy(bytes_.get(), text.size());
   }
   std::string_view view() const { return {bytes_.get(), size_}; }
@@ -138,7 +139,8 @@ Lines expected_lines(LinesEntry entry, Scheme scheme, std::string_view text, std
     const std::string_view line = without_end(text.substr(start, end - start));
     const keyline::Verification verification = keyline::verify(scheme, line);
     const bool is_blank = blank(line);
-    if (entry != LinesEntry::check_characters) lines.outcomes.push_back(is_blank ? Outcome::blank : verification.outcome);
+    if (entry != LinesEntry::check_characters)
+      lines.outcomes.push_back(is_blank ? Outcome::blank : verification.outcome);
     if (entry == LinesEntry::verify_with_checks)
       lines.checks.push_back(is_blank ? '\0' : verification.check_character.value_or('\0'));
     if (entry == LinesEntry::check_characters) {
@@ -233,7 +235,8 @@ std::string passing_lines(Scheme scheme, std::size_t count) {
   std::string text;
   for (std::size_t i = 0; i < count; ++i) {
     const std::size_t spaces = i % 4 == 1 ? 2 : 0;
-    text += passing_keyline(scheme, 1 + (i * 5) % (keyline::keyline_width - spaces), i) + std::string(spaces, ' ') + "\n";
+    text +=
+        passing_keyline(scheme, 1 + (i * 5) % (keyline::keyline_width - spaces), i) + std::string(spaces, ' ') + "\n";
   }
   return text;
 }
@@ -311,7 +314,8 @@ TEST_F(BatchKernel, StopsAtCapacityAndResumesWhereItStopped) {
     for (LinesEntry lines_entry : {LinesEntry::verify_with_checks, LinesEntry::verify, LinesEntry::check_characters}) {
       const Lines whole = expected_lines(lines_entry, entry.scheme, text, text.size() + 1);
       EXPECT_EQ(whole.bytes, text.size());
-      for (std::size_t capacity : {std::size_t{1}, std::size_t{2}, std::size_t{7}, std::size_t{64}, std::size_t{1000}}) {
+      for (std::size_t capacity :
+           {std::size_t{1}, std::size_t{2}, std::size_t{7}, std::size_t{64}, std::size_t{1000}}) {
         SCOPED_TRACE(std::string(entry.name) + " entry " + std::to_string(static_cast<int>(lines_entry)) +
                      " capacity " + std::to_string(capacity));
         Lines pieces;
@@ -337,8 +341,15 @@ TEST_F(BatchKernel, StopsAtCapacityAndResumesWhereItStopped) {
 // vector paths' byte counters to be added up several times, and on every short tail.
 TEST_F(BatchKernel, CountsTheLinesOfAnyText) {
   std::mt19937 random(17);
-  std::vector<std::string> texts = {"", "\n", "\n\n", "a", "a\n", "a\nb", std::string(20000, '\n'),
-                                    std::string(255 * 32 + 1, '\n'), std::string(255 * 64 - 1, 'x') + "\n",
+  std::vector<std::string> texts = {"",
+                                    "\n",
+                                    "\n\n",
+                                    "a",
+                                    "a\n",
+                                    "a\nb",
+                                    std::string(20000, '\n'),
+                                    std::string(255 * 32 + 1, '\n'),
+                                    std::string(255 * 64 - 1, 'x') + "\n",
                                     std::string(64 * 40, '\n') + "x"};
   for (std::size_t size = 0; size < 140; ++size) {
     std::string text(size, 'x');
@@ -366,19 +377,19 @@ TEST_F(BatchKernel, CountsLinesOnlyWhenAllPass) {
     const std::string keyline16 = passing_keyline(entry.scheme, keyline::keyline_width);
     std::string wrong_check = keyline16;
     wrong_check.back() = wrong_check.back() == '0' ? '1' : '0';
-    const std::string failing[] = {"",                          // an empty line is blank
-                                   "   ",                       // so is one of spaces
-                                   keyline16 + " ",             // passes verify, but is 17 bytes
+    const std::string failing[] = {"",               // an empty line is blank
+                                   "   ",            // so is one of spaces
+                                   keyline16 + " ",  // passes verify, but is 17 bytes
                                    passing_keyline(entry.scheme, 8) + std::string(9, ' '),
                                    wrong_check,
-                                   " " + keyline16.substr(1),   // a leading space
+                                   " " + keyline16.substr(1),  // a leading space
                                    keyline16 + keyline16};
     SCOPED_TRACE(std::string(entry.name));
     for (const std::string& text : {passing, passing.substr(0, passing.size() - 1), std::string()})
       EXPECT_EQ(keyline::count_lines_if_all_pass(entry.scheme, ExactText(text).view()), expected_line_count(text));
-    for (std::size_t line : {std::size_t{0}, std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{4},
-                             std::size_t{5}, std::size_t{255}, std::size_t{256}, std::size_t{257}, std::size_t{698},
-                             std::size_t{699}}) {
+    for (std::size_t line :
+         {std::size_t{0}, std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{4}, std::size_t{5},
+          std::size_t{255}, std::size_t{256}, std::size_t{257}, std::size_t{698}, std::size_t{699}}) {
       for (const std::string& bad : failing) {
         const std::size_t end = passing.find('\n', starts[line]);
         const std::string text = passing.substr(0, starts[line]) + bad + passing.substr(end);
@@ -414,15 +425,24 @@ const RuleCase rule_cases[] = {
      "ABC12S\r\nABC12\r\n",
      {{Outcome::passed, "ABC12", "ABC12S", 7}, {Outcome::invalid_check_digit, "ABC1", "ABC12", 14}},
      false},
-    {"CR LF lines all pass", "ABC12S\r\nABC12S\n", {{Outcome::passed, "ABC12", "ABC12S", 7}, {Outcome::passed, "ABC12", "ABC12S", 14}}, true},
+    {"CR LF lines all pass",
+     "ABC12S\r\nABC12S\n",
+     {{Outcome::passed, "ABC12", "ABC12S", 7}, {Outcome::passed, "ABC12", "ABC12S", 14}},
+     true},
     {"a lone CR inside a line is a character of it",
      "ABC\r12S\nABC12S\r\r\n\rABC12S\n",
      {{Outcome::invalid_characters, {}, {}, 7},
       {Outcome::invalid_check_digit, "ABC12S", {}, 16},
       {Outcome::invalid_characters, {}, {}, 24}},
      false},
-    {"a CR at the very end is the last line's end", "ABC12S\nABC12S\r", {{Outcome::passed, "ABC12", "ABC12S", 6}, {Outcome::passed, "ABC12", "ABC12S", 14}}, true},
-    {"a CR alone at the end is a blank line", "ABC12S\n\r", {{Outcome::passed, "ABC12", "ABC12S", 6}, {Outcome::blank, {}, {}, 8}}, false},
+    {"a CR at the very end is the last line's end",
+     "ABC12S\nABC12S\r",
+     {{Outcome::passed, "ABC12", "ABC12S", 6}, {Outcome::passed, "ABC12", "ABC12S", 14}},
+     true},
+    {"a CR alone at the end is a blank line",
+     "ABC12S\n\r",
+     {{Outcome::passed, "ABC12", "ABC12S", 6}, {Outcome::blank, {}, {}, 8}},
+     false},
     {"a keyline field's width is measured without the CR",
      "ABCDEFGHIJKLMNOA\r\n",
      {{Outcome::invalid_check_digit, "ABCDEFGHIJKLMNO", {}, 17}},
@@ -469,7 +489,8 @@ TEST_F(BatchKernel, TakesLinesByTheLineRule) {
     expect_same_lines(lines_of(LinesEntry::check_characters, Scheme::mod21, text, capacity), data_parts);
     // Each line behind enough passing lines for the vector paths to take it in a group of its own.
     const std::string behind = passing_lines(Scheme::mod21, 64);
-    expect_same_answers(answers_of(Scheme::mod21, behind + text, 200), expected_answers(Scheme::mod21, behind + text, 200));
+    expect_same_answers(answers_of(Scheme::mod21, behind + text, 200),
+                        expected_answers(Scheme::mod21, behind + text, 200));
     EXPECT_EQ(keyline::count_lines_if_all_pass(Scheme::mod21, ExactText(text).view()),
               rule_case.all_pass ? std::optional<std::size_t>(rule_case.lines.size()) : std::nullopt);
   }
@@ -504,7 +525,10 @@ TEST_F(BatchKernel, PublicEntryPoints) {
   EXPECT_EQ(keyline::count_lines("a\n\nb"), 3U);
   EXPECT_EQ(keyline::count_lines_if_all_pass(Scheme::mod10_standard, "12345674\n12345674   \n"), 2U);
   EXPECT_EQ(keyline::count_lines_if_all_pass(Scheme::mod10_standard, "12345674\n\n"), std::nullopt);
-  const std::string_view keylines[] = {"ABC12S", "79927398714", std::string_view("1234\0" "5", 6)};
+  const std::string_view keylines[] = {"ABC12S", "79927398714",
+                                       std::string_view("1234\0"
+                                                        "5",
+                                                        6)};
   keyline::verify_keylines(Scheme::mod21, keylines, 3, outcomes);
   for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(outcomes[i], keyline::verify(Scheme::mod21, keylines[i]).outcome);
   EXPECT_EQ(outcomes[2], Outcome::invalid_characters);

@@ -53,7 +53,8 @@ TEST(AnyBytes, AreCheckedSafely) {
       bytes.fill(static_cast<char>(byte));
       const keyline::Verification result = keyline::verify(scheme.scheme, std::string_view(bytes.data(), 16));
       EXPECT_EQ(result.length, 16u) << scheme.title << " byte " << byte;
-      const bool keyline_character = keyline::keyline_characters.find(static_cast<char>(byte)) != std::string_view::npos;
+      const bool keyline_character =
+          keyline::keyline_characters.find(static_cast<char>(byte)) != std::string_view::npos;
       EXPECT_EQ(result.outcome == Outcome::invalid_characters, !keyline_character) << scheme.title << " byte " << byte;
       EXPECT_EQ(result.check_character.has_value(), keyline_character) << scheme.title << " byte " << byte;
     }

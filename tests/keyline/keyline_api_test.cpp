@@ -1,8 +1,6 @@
 // The public entry points beyond the arithmetic: names of schemes and outcomes, and what
 // a verification refers to.
 
-#include "keyline/keyline.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +8,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "keyline/keyline.h"
 
 namespace {
 using namespace std::literals;

@@ -20,19 +20,26 @@ TEST(PrepareKeyline, MeasuresAndSplitsTheTypedKeyline) {
   };
   const Case cases[] = {
       {"12345674", 8, "1234567", '4', true},
-      {"  123", 5, "  12", '3', false},           // leading spaces count and are invalid
-      {"12 34", 5, "12 3", '4', false},           // embedded space
-      {"abc1", 4, "abc", '1', false},             // no folding to upper case
+      {"  123", 5, "  12", '3', false},  // leading spaces count and are invalid
+      {"12 34", 5, "12 3", '4', false},  // embedded space
+      {"abc1", 4, "abc", '1', false},    // no folding to upper case
       {"12$4", 4, "12$", '4', false},
       {"1.34", 4, "1.3", '4', false},
       {"1-34", 4, "1-3", '4', false},
-      {"7", 1, "", '7', true},                    // no data part: nothing to test
+      {"7", 1, "", '7', true},  // no data part: nothing to test
       {"N9N9N9N9N9N9N9N7", 16, "N9N9N9N9N9N9N9N", '7', true},
-      {"AB/Z09a", 7, "AB/Z09", 'a', true},        // the check character is never tested
+      {"AB/Z09a", 7, "AB/Z09", 'a', true},  // the check character is never tested
       {"123.", 4, "123", '.', true},
       {"123\xFF"sv, 4, "123", '\xFF', true},
-      {"12\x80" "3"sv, 4, "12\x80"sv, '3', false},  // bytes above 127 are no keyline characters
-      {"1\0" "23"sv, 4, "1\0" "2"sv, '3', false},
+      {"12\x80"
+       "3"sv,
+       4, "12\x80"sv, '3', false},  // bytes above 127 are no keyline characters
+      {"1\0"
+       "23"sv,
+       4,
+       "1\0"
+       "2"sv,
+       '3', false},
       {"               X", 16, "               ", 'X', false},
   };
   for (const Case& c : cases) {

@@ -52,7 +52,9 @@ TEST(Mod10StandardCheck, WorkedKeylines) {
       // Any space in front of the check character makes the data part invalid; it is counted.
       {"  1234", 6, "", '0', Outcome::invalid_characters},
       {"1234 4", 6, "", '0', Outcome::invalid_characters},
-      {"12\xC3\xA9" "4"sv, 5, "", '0', Outcome::invalid_characters},
+      {"12\xC3\xA9"
+       "4"sv,
+       5, "", '0', Outcome::invalid_characters},
       {"1$34", 4, "", '0', Outcome::invalid_characters},
   };
   for (const Case& c : cases) expect_check(Scheme::mod10_standard, c);
@@ -108,10 +110,10 @@ TEST(Mod10WeightedSum, WorkedSumsAndCheckDigits) {
     std::uint8_t check_digit;
   };
   const Sum sums[] = {
-      {{7, 9, 9, 2, 7, 3, 9, 8, 7, 1}, 56, 4},  // 7992739871 in typed order
-      {{1, 7, 8, 9, 3, 7, 2, 9, 9, 7}, 67, 3},  // the same, reversed
+      {{7, 9, 9, 2, 7, 3, 9, 8, 7, 1}, 56, 4},                          // 7992739871 in typed order
+      {{1, 7, 8, 9, 3, 7, 2, 9, 9, 7}, 67, 3},                          // the same, reversed
       {{14, 9, 14, 9, 14, 9, 14, 9, 14, 9, 14, 9, 14, 9, 14}, 143, 7},  // the largest sum
-      {{14}, 10, 0},                            // a multiple of ten gives 0, not 10
+      {{14}, 10, 0},                                                    // a multiple of ten gives 0, not 10
       {{15, 9}, 12, 8},
       {{9, 15}, 15, 5},
       {{}, 0, 0},

@@ -17,8 +17,8 @@ using batch_test::same_report;
 using batch_test::Scratch;
 
 std::string json_summary(int lines, int blank_lines, int passed, int computed, int blank, int exit_status) {
-  return "{\"type\":\"summary\",\"lines\":" + std::to_string(lines) + ",\"blank_lines\":" +
-         std::to_string(blank_lines) + ",\"counts\":{\"passed\":" + std::to_string(passed) +
+  return "{\"type\":\"summary\",\"lines\":" + std::to_string(lines) +
+         ",\"blank_lines\":" + std::to_string(blank_lines) + ",\"counts\":{\"passed\":" + std::to_string(passed) +
          ",\"computed\":" + std::to_string(computed) +
          ",\"invalid-check-digit\":0,\"invalid-characters\":0,\"too-long\":0,\"blank\":" + std::to_string(blank) +
          ",\"contains-nul\":0},\"exit_status\":" + std::to_string(exit_status) + "}\n";
@@ -40,32 +40,51 @@ TEST(KeylineCheckBlankLines, AreCountedApartAndFailOnlyWithStrict) {
       {{"-q"}, "12345674\n \t\n", 0, "", ""},
       {{}, "12345674\n\n", 0, "-:1: 12345674 4 passed\n", "keyline-check: 2 lines: 1 passed; 1 blank line\n"},
       // A CR LF line end is no character: the line before it is empty.
-      {{}, " \t \r\n12345675\n\n", 1, "-:2: 12345675 4 invalid-check-digit\n",
+      {{},
+       " \t \r\n12345675\n\n",
+       1,
+       "-:2: 12345675 4 invalid-check-digit\n",
        "keyline-check: 3 lines: 1 invalid-check-digit; 2 blank lines\n"},
-      {{"-q"}, "12345675\n\n", 1, "-:1: 12345675 4 invalid-check-digit\n",
+      {{"-q"},
+       "12345675\n\n",
+       1,
+       "-:1: 12345675 4 invalid-check-digit\n",
        "keyline-check: 2 lines: 1 invalid-check-digit; 1 blank line\n"},
       {{}, "\n\t\n", 0, "", "keyline-check: 2 lines: 2 blank lines\n"},
-      {{"--format", "json"}, "12345674\n\n", 0,
+      {{"--format", "json"},
+       "12345674\n\n",
+       0,
        record + "1,\"keyline\":{\"text\":\"12345674\"},\"length\":8,\"check\":\"4\",\"outcome\":\"passed\"}\n" +
            json_summary(2, 1, 1, 0, 0, 0),
        "keyline-check: 2 lines: 1 passed; 1 blank line\n"},
       {{"-q", "--format", "json"}, "12345674\n\n", 0, "", ""},
-      {{"--strict"}, "12345674\n\n", 1, "-:1: 12345674 4 passed\n-:2:  - blank\n",
+      {{"--strict"},
+       "12345674\n\n",
+       1,
+       "-:1: 12345674 4 passed\n-:2:  - blank\n",
        "keyline-check: 2 lines: 1 passed, 1 blank\n"},
       {{"--strict", "--status"}, "12345674\n\n", 1, "", ""},
       {{"--strict", "-q"}, "12345674\n\n", 1, "-:2:  - blank\n", "keyline-check: 2 lines: 1 passed, 1 blank\n"},
-      {{"--strict", "--format", "json"}, "\n", 1,
+      {{"--strict", "--format", "json"},
+       "\n",
+       1,
        record + "1,\"keyline\":{\"text\":\"\"},\"length\":0,\"check\":null,\"outcome\":\"blank\"}\n" +
            json_summary(1, 0, 0, 0, 1, 1),
        "keyline-check: 1 line: 1 blank\n"},
       // --compute leaves the empty line on standard output, so that the numbers stay
       // aligned, and says nothing of it unless --strict.
       {{"-c"}, "1234567\n\n  \n", 0, "12345674\n\n\n", "keyline-check: 3 lines: 1 computed; 2 blank lines\n"},
-      {{"-c", "--strict"}, "1234567\n\n\t\n", 1, "12345674\n\n\n",
+      {{"-c", "--strict"},
+       "1234567\n\n\t\n",
+       1,
+       "12345674\n\n\n",
        "keyline-check: -:2:  blank\nkeyline-check: -:3: \\x09 blank\nkeyline-check: 3 lines: 1 computed, 2 blank\n"},
-      {{"-c", "--format", "json"}, "1234567\n\n", 0,
-       record + "1,\"data\":{\"text\":\"1234567\"},\"keyline\":{\"text\":\"12345674\"},\"length\":7,\"check\":\"4\","
-                "\"outcome\":\"computed\"}\n" +
+      {{"-c", "--format", "json"},
+       "1234567\n\n",
+       0,
+       record +
+           "1,\"data\":{\"text\":\"1234567\"},\"keyline\":{\"text\":\"12345674\"},\"length\":7,\"check\":\"4\","
+           "\"outcome\":\"computed\"}\n" +
            json_summary(2, 1, 0, 1, 0, 0),
        "keyline-check: 2 lines: 1 computed; 1 blank line\n"},
   };
@@ -133,7 +152,8 @@ TEST(KeylineCheckBlankLines, EveryWayThroughPassesThemOver) {
       {"--status", "failing", 1, "", ""},
       {"-q", "failing", 1, "-:" + std::to_string(failing_line) + ": " + bad + " 4 invalid-check-digit\n",
        counts + std::to_string(keyline_lines - 1) + " passed, 1 invalid-check-digit" + blank_lines},
-      {"", "failing", 1, reports, counts + std::to_string(keyline_lines - 1) + " passed, 1 invalid-check-digit" + blank_lines},
+      {"", "failing", 1, reports,
+       counts + std::to_string(keyline_lines - 1) + " passed, 1 invalid-check-digit" + blank_lines},
       {"-c", "passing", 0, computed, counts + std::to_string(keyline_lines) + " computed" + blank_lines},
   };
   // A regular file on standard input is read in ranges, a pipe in order; both by the main

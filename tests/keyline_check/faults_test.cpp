@@ -25,10 +25,10 @@
 #include "tools/keyline_check/file_check.h"
 #include "tools/keyline_check/input/file_size.h"
 #include "tools/keyline_check/parallel/cpu_count.h"
-#include "tools/keyline_check/verdict/line_verdict.h"
 #include "tools/keyline_check/parallel/pool.h"
 #include "tools/keyline_check/report/printer.h"
 #include "tools/keyline_check/report/progress.h"
+#include "tools/keyline_check/verdict/line_verdict.h"
 
 extern char** environ;
 
@@ -59,8 +59,8 @@ TEST(KeylineCheckFaults, ReadErrorInMidLineGivesTheFragmentNoVerdict) {
 
   std::string large;
   for (int i = 0; i < 200000; ++i) large += "79927398714\n";  // 12 bytes a line, 2.4 MB
-  for (const std::vector<std::string>& mode : {std::vector<std::string>{"-s", "mod10"},
-                                               std::vector<std::string>{"-s", "mod10", "--format", "json"}}) {
+  for (const std::vector<std::string>& mode :
+       {std::vector<std::string>{"-s", "mod10"}, std::vector<std::string>{"-s", "mod10", "--format", "json"}}) {
     const auto cut = scratch.run(mode, large, failing_read_after(600005));
     EXPECT_EQ(cut.status, 2);
     std::vector<std::string> reports = lines_of(cut.out);
@@ -77,8 +77,8 @@ TEST(KeylineCheckFaults, ReadErrorInMidLineGivesTheFragmentNoVerdict) {
   }
 
   // A line longer than a block, cut by the error while it streams past.
-  const auto long_line = scratch.run({"-s", "mod10"}, "12345674\n" + std::string(2 << 20, '7') + "\n",
-                                     failing_read_after(1 << 20));
+  const auto long_line =
+      scratch.run({"-s", "mod10"}, "12345674\n" + std::string(2 << 20, '7') + "\n", failing_read_after(1 << 20));
   EXPECT_EQ(long_line.status, 2);
   EXPECT_EQ(lines_of(long_line.out), std::vector<std::string>{"-:1: 12345674 4 passed"});
   EXPECT_EQ(count_of(long_line.err, "Input/output error"), 1U) << long_line.err;
@@ -92,7 +92,7 @@ TEST(KeylineCheckFaults, FileCutShortWhileReadIsReadAsItNowIs) {
   Scratch scratch;
   std::string text;
   for (int i = 0; i < 200000; ++i) text += "79927398714\n";  // 2.4 MB, several ranges
-  constexpr std::size_t cut = 1000003;                      // in the middle of a line
+  constexpr std::size_t cut = 1000003;                       // in the middle of a line
   const auto cut_short = scratch.run({"-s", "mod10"}, text,
                                      {"LD_PRELOAD=" READ_FAILURE_SHIM, "KEYLINE_TEST_SHRINK_AT=" + std::to_string(cut),
                                       "ASAN_OPTIONS=verify_asan_link_order=0"});
@@ -113,7 +113,8 @@ TEST(KeylineCheckFaults, OutputErrorStopsTheRun) {
     std::string error;
   };
   const Case cases[] = {
-      {"yes 12345675 | timeout 60 \"$TOOL\" -s mod10 > /dev/full", "keyline-check: standard output: No space left on device"},
+      {"yes 12345675 | timeout 60 \"$TOOL\" -s mod10 > /dev/full",
+       "keyline-check: standard output: No space left on device"},
       {"yes '' | timeout 60 \"$TOOL\" -s mod10 --strict > /dev/full",
        "keyline-check: standard output: No space left on device"},
       // A file large enough to be read range by range by the workers.
@@ -154,9 +155,9 @@ TEST(KeylineCheckFaults, FaultsOfTheInputAndOutputAreNamed) {
   EXPECT_TRUE(same_report(failing_once.out, clean.out));
   EXPECT_EQ(failing_once.err, "keyline-check: -: Input/output error\n" + clean.err);
 
-  const auto takes_nothing = scratch.shell("echo 12345674 | LD_PRELOAD=" READ_FAILURE_SHIM
-                                           " KEYLINE_TEST_WRITE_TAKES_NOTHING=1 " + asan +
-                                           " timeout 60 \"$TOOL\" -s mod10; echo \"status $?\" >&2");
+  const auto takes_nothing =
+      scratch.shell("echo 12345674 | LD_PRELOAD=" READ_FAILURE_SHIM " KEYLINE_TEST_WRITE_TAKES_NOTHING=1 " + asan +
+                    " timeout 60 \"$TOOL\" -s mod10; echo \"status $?\" >&2");
   EXPECT_EQ(count_of(takes_nothing.err, "keyline-check: standard output: No space left on device"), 1U)
       << takes_nothing.err;
   EXPECT_NE(takes_nothing.err.find("status 2"), std::string::npos) << takes_nothing.err;
@@ -164,9 +165,10 @@ TEST(KeylineCheckFaults, FaultsOfTheInputAndOutputAreNamed) {
   scratch.file("slips.txt", "12345674\n12345675\n");
   for (const std::string& options : {std::string("-s mod10"), std::string("-c -s mod10")}) {
     SCOPED_TRACE(options);
-    const auto appending = scratch.shell("cp \"$SCRATCH/slips.txt\" \"$SCRATCH/f\"; timeout 60 \"$TOOL\" " + options +
-                                         " \"$SCRATCH/slips.txt\" \"$SCRATCH/f\" >> \"$SCRATCH/f\"; echo \"status $?\" >&2;"
-                                         " wc -c < \"$SCRATCH/f\" >&2");
+    const auto appending =
+        scratch.shell("cp \"$SCRATCH/slips.txt\" \"$SCRATCH/f\"; timeout 60 \"$TOOL\" " + options +
+                      " \"$SCRATCH/slips.txt\" \"$SCRATCH/f\" >> \"$SCRATCH/f\"; echo \"status $?\" >&2;"
+                      " wc -c < \"$SCRATCH/f\" >&2");
     EXPECT_NE(appending.err.find(scratch.folder() + "/f: input file is output file\n"), std::string::npos)
         << appending.err;
     EXPECT_NE(appending.err.find("status 2"), std::string::npos) << appending.err;
@@ -177,12 +179,12 @@ TEST(KeylineCheckFaults, FaultsOfTheInputAndOutputAreNamed) {
   // never a line of the file.
   std::string slow;
   for (int i = 0; i < 20000; ++i) slow += "12345674\n";  // 180 KB, read in order
-  const auto truncated = scratch.run({"-s", "mod10", "-q"}, slow,
-                                     {shim, "KEYLINE_TEST_SHRINK_AT=65536", asan});
+  const auto truncated = scratch.run({"-s", "mod10", "-q"}, slow, {shim, "KEYLINE_TEST_SHRINK_AT=65536", asan});
   EXPECT_EQ(truncated.status, 2);
   EXPECT_EQ(truncated.out, "");
-  EXPECT_EQ(truncated.err, "keyline-check: -:7282: line cut short: the file shrank while it was read\n"
-                           "keyline-check: 7281 lines: 7281 passed\n");
+  EXPECT_EQ(truncated.err,
+            "keyline-check: -:7282: line cut short: the file shrank while it was read\n"
+            "keyline-check: 7281 lines: 7281 passed\n");
 }
 
 // A standard stream the tool was started without is no file: nothing is taken for the
@@ -255,8 +257,9 @@ TEST(KeylineCheckFaults, KernelAttributeFilesAreReadToTheirEnd) {
   }
   // Each file's size, as it can be trusted.
   const std::string regular = scratch.file("slips", "12345674\n");
-  for (const auto& [path, size] : {std::pair{regular, std::uint64_t{9}}, std::pair{attributes.front(), std::uint64_t{0}},
-                                   std::pair{std::string("/dev/null"), std::uint64_t{0}}}) {
+  for (const auto& [path, size] :
+       {std::pair{regular, std::uint64_t{9}}, std::pair{attributes.front(), std::uint64_t{0}},
+        std::pair{std::string("/dev/null"), std::uint64_t{0}}}) {
     const int fd = ::open(path.c_str(), O_RDONLY);
     ASSERT_GE(fd, 0) << path;
     struct stat status {};
@@ -292,8 +295,8 @@ TEST(KeylineCheckFaults, FileCutShortWhileMappedIsNoCrashAndNoInventedLine) {
         const bool whole = run.err == "status 0\n" || run.err.find(": 1000000 passed\nstatus 0\n") != std::string::npos;
         const bool cut = run.err.find(": the file shrank while it was read\n") != std::string::npos &&
                          run.err.find("status 2") != std::string::npos;
-        const bool cut_before = run.err.find("111112 lines: 111111 passed, 1 invalid-check-digit\nstatus 1") !=
-                                std::string::npos;
+        const bool cut_before =
+            run.err.find("111112 lines: 111111 passed, 1 invalid-check-digit\nstatus 1") != std::string::npos;
         EXPECT_TRUE(whole || cut || cut_before) << run.err;
       }
     }
@@ -304,7 +307,8 @@ TEST(KeylineCheckFaults, FileCutShortWhileMappedIsNoCrashAndNoInventedLine) {
 // where SIGPIPE is ignored the write error is named instead (above).
 TEST(KeylineCheckFaults, ClosedPipeEndsTheRunSilently) {
   Scratch scratch;
-  const auto run = scratch.shell("{ yes 12345675 | timeout 60 \"$TOOL\" -s mod10; echo \"status $?\" >&2; } | head -n 1 > /dev/null");
+  const auto run = scratch.shell(
+      "{ yes 12345675 | timeout 60 \"$TOOL\" -s mod10; echo \"status $?\" >&2; } | head -n 1 > /dev/null");
   EXPECT_EQ(run.err, "status 141\n");
 }
 
@@ -353,9 +357,8 @@ TEST(KeylineCheckThreads, WorkerCountFitsTheCpus) {
     const char* period;
     std::optional<std::size_t> cpus;
   };
-  const Quota quotas[] = {{"max", "100000", std::nullopt}, {"-1", "100000", std::nullopt},
-                          {"150000", "100000", 2},        {"100000", "100000", 1},
-                          {"50000", "100000", 1},         {"", "", std::nullopt},
+  const Quota quotas[] = {{"max", "100000", std::nullopt}, {"-1", "100000", std::nullopt}, {"150000", "100000", 2},
+                          {"100000", "100000", 1},         {"50000", "100000", 1},         {"", "", std::nullopt},
                           {"12x", "100000", std::nullopt}};
   for (const Quota& q : quotas) EXPECT_EQ(keyline_check::cpus_of_quota(q.quota, q.period), q.cpus) << q.quota;
   EXPECT_EQ(keyline_check::workers_for(1), 0U);

@@ -68,16 +68,16 @@ TEST(KeylineCheckOutcomes, AgreeWithTheLibraryAndNameEverySpecialLine) {
   Scratch scratch;
   for (const SchemeOption& option : all_schemes) {
     struct Case {
-      std::string line;       // without its newline, with a CR before it where there is one
-      std::string outcome;    // empty: whatever keyline::verify says
-      std::string reported;   // the keyline the record shows
+      std::string line;      // without its newline, with a CR before it where there is one
+      std::string outcome;   // empty: whatever keyline::verify says
+      std::string reported;  // the keyline the record shows
     };
     const std::string data15 = "N9N9N9N9N9N9N9N";
     const std::vector<Case> cases = {
         {complete(option.scheme, "7992739871"), "", ""},
         {wrong_check(option.scheme, "7992739871"), "", ""},
-        {complete(option.scheme, data15), "", ""},             // 16 characters: fits the field
-        {complete(option.scheme, "AB/C") + "   ", "", ""},     // trailing spaces are not typed
+        {complete(option.scheme, data15), "", ""},          // 16 characters: fits the field
+        {complete(option.scheme, "AB/C") + "   ", "", ""},  // trailing spaces are not typed
         {"0", "", ""},
         {"12 34", "invalid-characters", "12 34"},
         {"abc1", "invalid-characters", "abc1"},
@@ -87,16 +87,20 @@ TEST(KeylineCheckOutcomes, AgreeWithTheLibraryAndNameEverySpecialLine) {
         {"", "blank", ""},
         {"    ", "blank", "    "},
         {" \t ", "blank", " \t "},
-        {"\t", "blank", "\t"},        // a tab where the check character would stand
+        {"\t", "blank", "\t"},  // a tab where the check character would stand
         {"\t  ", "blank", "\t  "},
-        {"5\t", "", ""},               // a data part, then a tab as its check character
+        {"5\t", "", ""},  // a data part, then a tab as its check character
         {"1234567\0"s, "contains-nul", "1234567\0"s},
-        {"1234\0"s "5", "contains-nul", "1234\0"s "5"},
+        {"1234\0"s
+         "5",
+         "contains-nul",
+         "1234\0"s
+         "5"},
         {complete(option.scheme, "7992739871") + "\r", "", ""},
         {complete(option.scheme, data15) + "\r", "", ""},  // 16 characters and the line's end
         {wrong_check(option.scheme, "ABC") + "\r", "", ""},
         {"\r", "blank", ""},
-        {"12\r34", "invalid-characters", "12\r34"},  // a CR inside the line is only a character
+        {"12\r34", "invalid-characters", "12\r34"},        // a CR inside the line is only a character
         {complete(option.scheme, "12") + "\r  ", "", ""},  // and so is one before spaces
     };
     std::string file;
@@ -136,9 +140,9 @@ TEST(KeylineCheckInput, CrLfFileOfGoodKeylinesPasses) {
   const std::string small = scratch.file("small", "79927398714\r\n12345674\r\n\r\n79927398714\r");
   const auto run = scratch.run({"-s", "mod10", small});
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(lines_of(run.out), (std::vector<std::string>{small + ":1: 79927398714 4 passed",
-                                                         small + ":2: 12345674 4 passed",
-                                                         small + ":4: 79927398714 4 passed"}));
+  EXPECT_EQ(lines_of(run.out),
+            (std::vector<std::string>{small + ":1: 79927398714 4 passed", small + ":2: 12345674 4 passed",
+                                      small + ":4: 79927398714 4 passed"}));
   EXPECT_EQ(run.err, "keyline-check: 4 lines: 3 passed; 1 blank line\n");
   std::string lines;
   for (int i = 0; i < 300000; ++i) lines += "79927398714\r\n";  // 3.9 MB: the ring
@@ -158,22 +162,20 @@ TEST(KeylineCheckInput, CrLfFileOfGoodKeylinesPasses) {
 // computed check character and the outcome last, and nothing unprintable written raw.
 TEST(KeylineCheckText, ReportsEachLineOnOneReadableLine) {
   Scratch scratch;
-  const std::string path = scratch.file("slips", "79927398714\n79927398713\n1234\0"s "5\n12\\4\n" +
-                                                     std::string(20, '7') + "\n\n");
+  const std::string path = scratch.file("slips",
+                                        "79927398714\n79927398713\n1234\0"s
+                                        "5\n12\\4\n" +
+                                            std::string(20, '7') + "\n\n");
   const auto run = scratch.run({"-s", "mod10", "--strict", path});
   EXPECT_EQ(run.status, 1);
   const std::vector<std::string> expected = {
-      path + ":1: 79927398714 4 passed",
-      path + ":2: 79927398713 4 invalid-check-digit",
-      path + ":3: 1234\\x005 - contains-nul",
-      path + ":4: 12\\\\4 - invalid-characters",
-      path + ":5: 7777777777777777... - too-long",
-      path + ":6:  - blank",
+      path + ":1: 79927398714 4 passed",           path + ":2: 79927398713 4 invalid-check-digit",
+      path + ":3: 1234\\x005 - contains-nul",      path + ":4: 12\\\\4 - invalid-characters",
+      path + ":5: 7777777777777777... - too-long", path + ":6:  - blank",
   };
   EXPECT_EQ(lines_of(run.out), expected);
-  EXPECT_EQ(lines_of(run.err),
-            std::vector<std::string>{"keyline-check: 6 lines: 1 passed, 1 invalid-check-digit, "
-                                     "1 invalid-characters, 1 too-long, 1 blank, 1 contains-nul"});
+  EXPECT_EQ(lines_of(run.err), std::vector<std::string>{"keyline-check: 6 lines: 1 passed, 1 invalid-check-digit, "
+                                                        "1 invalid-characters, 1 too-long, 1 blank, 1 contains-nul"});
 }
 
 TEST(KeylineCheckText, QuietReportsOnlyTheLinesThatDoNotPass) {
@@ -265,10 +267,16 @@ TEST(KeylineCheckInput, MemoryStaysBoundedWhateverTheFile) {
 TEST(KeylineCheckInput, LargeFileKeepsOrderAndNumbers) {
   Scratch scratch;
   const std::vector<std::pair<std::string, std::string>> pattern = {
-      {"79927398714", "passed"},       {"79927398713", "invalid-check-digit"},
-      {"", "blank"},                   {"12 34", "invalid-characters"},
-      {"79927398713\r", "invalid-check-digit"}, {std::string(40, '9'), "too-long"},
-      {"12\0"s "3", "contains-nul"},   {"ABC0", "passed"},
+      {"79927398714", "passed"},
+      {"79927398713", "invalid-check-digit"},
+      {"", "blank"},
+      {"12 34", "invalid-characters"},
+      {"79927398713\r", "invalid-check-digit"},
+      {std::string(40, '9'), "too-long"},
+      {"12\0"s
+       "3",
+       "contains-nul"},
+      {"ABC0", "passed"},
   };
   constexpr std::size_t repeats = 25000;  // about 2 MB, several blocks
   std::string file;
@@ -280,8 +288,9 @@ TEST(KeylineCheckInput, LargeFileKeepsOrderAndNumbers) {
   EXPECT_EQ(json.status, 1);
   std::vector<std::string> records = lines_of(json.out);
   ASSERT_EQ(records.size(), repeats * pattern.size() + 1);
-  EXPECT_EQ(records.back().rfind("{\"type\":\"summary\",\"lines\":" + std::to_string(repeats * pattern.size()) + ",", 0),
-            0U) << records.back();
+  EXPECT_EQ(
+      records.back().rfind("{\"type\":\"summary\",\"lines\":" + std::to_string(repeats * pattern.size()) + ",", 0), 0U)
+      << records.back();
   records.pop_back();
   const std::string record_start = "{\"type\":\"line\",\"file\":{\"text\":\"" + path + "\"},\"line\":";
   for (std::size_t i = 0; i < records.size(); ++i) {
@@ -323,11 +332,17 @@ TEST(KeylineCheckJson, RecordsHaveTypesAndTheRunEndsWithASummary) {
   const auto summary = parse_record(lines.back());
   ASSERT_TRUE(summary.has_value()) << lines.back();
   const std::map<std::string, std::string> expected = {
-      {"type", "summary"},           {"lines", "3"},                {"blank_lines", "0"},
-      {"counts.passed", "1"},        {"counts.computed", "0"},
-      {"counts.invalid-check-digit", "1"}, {"counts.invalid-characters", "0"},
-      {"counts.too-long", "1"},      {"counts.blank", "0"},
-      {"counts.contains-nul", "0"},  {"exit_status", "2"},  // the missing file
+      {"type", "summary"},
+      {"lines", "3"},
+      {"blank_lines", "0"},
+      {"counts.passed", "1"},
+      {"counts.computed", "0"},
+      {"counts.invalid-check-digit", "1"},
+      {"counts.invalid-characters", "0"},
+      {"counts.too-long", "1"},
+      {"counts.blank", "0"},
+      {"counts.contains-nul", "0"},
+      {"exit_status", "2"},  // the missing file
   };
   EXPECT_EQ(*summary, expected);
   const auto records = records_of(run.out);
@@ -376,13 +391,13 @@ TEST(KeylineCheckExit, StatusTellsPassedFailedAndTrouble) {
       {{"-s", "mod10", good, bad}, 1},
       {{"-s", "mod10", "-c", good}, 0},
       {{"-s", "mod10", "-c", scratch.file("bad-data", "123\nabc\n")}, 1},
-      {{good}, 2},                               // no scheme
+      {{good}, 2},  // no scheme
       {{"-s", "mod11", good}, 2},
       {{"-s"}, 2},
       {{"-s", "mod10", "--format", "xml", good}, 2},
       {{"-s", "mod10", "--frobnicate", good}, 2},
       {{"-s", "mod10", "-q", "-c", good}, 2},
-      {{"-s", "mod10", scratch.folder()}, 2},    // a folder cannot be read
+      {{"-s", "mod10", scratch.folder()}, 2},  // a folder cannot be read
       {{"--help"}, 0},
       {{"--version"}, 0},
   };
@@ -401,7 +416,7 @@ TEST(KeylineCheckExit, MissingFileIsNamedAndTheOthersAreStillChecked) {
   const auto run = scratch.run({"-s", "mod10", first, missing, last});
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(lines_of(run.out), (std::vector<std::string>{first + ":1: 79927398714 4 passed",
-                                                        last + ":1: 79927398713 4 invalid-check-digit"}));
+                                                         last + ":1: 79927398713 4 invalid-check-digit"}));
   EXPECT_NE(run.err.find(missing + ": No such file or directory"), std::string::npos) << run.err;
 }
 

@@ -41,18 +41,18 @@ TEST(KeylineCheckManners, OptionsAsGnuToolsTakeThem) {
       {{"-qs", "mod10", file}, 1, quiet_report},
       {{"-qsmod10", file}, 1, quiet_report},
       {{"-smod10", file}, 1, full_report},
-      {{file, "-s", "mod10", "-q"}, 1, quiet_report},       // options after the file
-      {{"--sch=mod10", "--qui", file}, 1, quiet_report},    // unambiguous abbreviations
+      {{file, "-s", "mod10", "-q"}, 1, quiet_report},     // options after the file
+      {{"--sch=mod10", "--qui", file}, 1, quiet_report},  // unambiguous abbreviations
       {{"--sch", "mod10", "--form", "text", file}, 1, full_report},
       {{"-s", "mod10", "--", file}, 1, full_report},
-      {{"--s", "mod10", file}, 2, {}},                      // --scheme, --status or --strict
+      {{"--s", "mod10", file}, 2, {}},  // --scheme, --status or --strict
       {{"-s", "mod10", "-x", file}, 2, {}},
       {{"-s", "mod10", "--frobnicate", file}, 2, {}},
       {{"-s"}, 2, {}},
       {{"--hel"}, 0, {}},
       {{"-j", "3", "-qs", "mod10", file}, 1, quiet_report},
       {{"--threads=1", "-qs", "mod10", file}, 1, quiet_report},
-      {{"-j", "0", "-s", "mod10", file}, 2, {}},            // no thread at all is no count
+      {{"-j", "0", "-s", "mod10", file}, 2, {}},  // no thread at all is no count
       {{"-j", "-2", "-s", "mod10", file}, 2, {}},
       {{"--threads=65", "-s", "mod10", file}, 2, {}},
       {{"-j", "x", "-s", "mod10", file}, 2, {}},
@@ -90,7 +90,8 @@ TEST(KeylineCheckManners, MessagesNameWhatWasGiven) {
   } usage_errors[] = {
       {{"--s", "x"}, "option '--s' is ambiguous; possibilities: '--scheme' '--status' '--strict'"},
       {{"-s", "mod10", "--st"}, "option '--st' is ambiguous; possibilities: '--status' '--strict'"},
-      {{"-s", "mod10", "--s=mod21"}, "option '--s=mod21' is ambiguous; possibilities: '--scheme' '--status' '--strict'"},
+      {{"-s", "mod10", "--s=mod21"},
+       "option '--s=mod21' is ambiguous; possibilities: '--scheme' '--status' '--strict'"},
       {{"-s", "mod10", "--frobnicate"}, "unrecognized option '--frobnicate'"},
       {{"slips", "--frob=1", "-s", "mod10"}, "unrecognized option '--frob=1'"},  // after a file
       {{"-s", "mod10", "--\x1b[2J"}, "unrecognized option '--'$'\\033''[2J'"},
@@ -173,11 +174,14 @@ TEST(KeylineCheckManners, DebugNamesThePathAndTheThreads) {
     std::string err;
   };
   const Case cases[] = {
-      {{"--debug", "-j", "3"}, {"KEYLINE_BATCH_PATH=scalar"},
+      {{"--debug", "-j", "3"},
+       {"KEYLINE_BATCH_PATH=scalar"},
        "keyline-check: using the scalar path of the batch kernel and up to 3 worker threads for input over 2 MiB\n"},
-      {{"--debug", "-j1"}, {},
+      {{"--debug", "-j1"},
+       {},
        "keyline-check: using the " + taken + " path of the batch kernel and the main thread alone\n"},
-      {{"-j1"}, {"KEYLINE_BATCH_PATH=neon"},
+      {{"-j1"},
+       {"KEYLINE_BATCH_PATH=neon"},
        "keyline: KEYLINE_BATCH_PATH: no such path of the batch kernel on this processor: neon (the " + taken +
            " path is taken)\n"},
       {{}, {}, ""},
@@ -280,7 +284,12 @@ TEST(KeylineCheckManners, EachReadErrorIsNamedOnce) {
 // to the bytes of the line and of the file name.
 TEST(KeylineCheckManners, JsonCarriesAnyBytesWithoutLoss) {
   Scratch scratch;
-  const std::vector<std::string> lines = {"caf\xc3\xa9", "\xff\xfe" "12", "a\"b\\c\x01\x7f", "\xc3", "\xed\xa0\x80",
+  const std::vector<std::string> lines = {"caf\xc3\xa9",
+                                          "\xff\xfe"
+                                          "12",
+                                          "a\"b\\c\x01\x7f",
+                                          "\xc3",
+                                          "\xed\xa0\x80",
                                           "\xf0\x9f\x98\x80"};
   std::string text;
   for (const std::string& line : lines) text += line + "\n";
@@ -305,7 +314,13 @@ TEST(KeylineCheckManners, OutputIsTheSameWhateverThePathOfTheInput) {
   Scratch scratch;
   std::string text;
   for (int i = 0; i < 150000; ++i)
-    text += std::vector<std::string>{"79927398714", "79927398713", "", "12\r", std::string(20, '8'), "1\0" "2"}[static_cast<std::size_t>(i % 6)] +
+    text += std::vector<std::string>{"79927398714",
+                                     "79927398713",
+                                     "",
+                                     "12\r",
+                                     std::string(20, '8'),
+                                     "1\0"
+                                     "2"}[static_cast<std::size_t>(i % 6)] +
             "\n";
   text += std::string(600000, 'Z') + "\n79927398714";  // a line longer than a block, no last newline
   const std::string path = scratch.file("mixed", text);
@@ -315,8 +330,10 @@ TEST(KeylineCheckManners, OutputIsTheSameWhateverThePathOfTheInput) {
     const auto file = scratch.shell("\"$TOOL\" " + options + " - < \"$SCRATCH/mixed\"");
     const auto pipe = scratch.shell("cat \"$SCRATCH/mixed\" | \"$TOOL\" " + options);
     const auto one_cpu = scratch.shell("taskset -c 0 \"$TOOL\" " + options + " - < \"$SCRATCH/mixed\"");
-    const auto fifo = scratch.shell("rm -f \"$SCRATCH/fifo\"; mkfifo \"$SCRATCH/fifo\"; cat \"$SCRATCH/mixed\" > "
-                                    "\"$SCRATCH/fifo\" & \"$TOOL\" " + options + " - < \"$SCRATCH/fifo\"");
+    const auto fifo = scratch.shell(
+        "rm -f \"$SCRATCH/fifo\"; mkfifo \"$SCRATCH/fifo\"; cat \"$SCRATCH/mixed\" > "
+        "\"$SCRATCH/fifo\" & \"$TOOL\" " +
+        options + " - < \"$SCRATCH/fifo\"");
     EXPECT_EQ(file.status, 1);
     // A line in six is blank, and not reported; JSON ends with a summary.
     EXPECT_EQ(lines_of(file.out).size(), format == "json" ? 125003U : 125002U);
@@ -339,7 +356,14 @@ TEST(KeylineCheckManners, FileReadInRangesGivesWhatAPipeGives) {
     state = state * 1103515245U + 12345U;
     return (state >> 8) % bound;
   };
-  const std::string keylines[] = {"79927398714", "79927398713", "", "   ", "12\r", "1\0" "2", "ABC0"};
+  const std::string keylines[] = {"79927398714",
+                                  "79927398713",
+                                  "",
+                                  "   ",
+                                  "12\r",
+                                  "1\0"
+                                  "2",
+                                  "ABC0"};
   while (text.size() < (3U << 20)) {
     const std::uint32_t kind = next(100);
     if (kind < 90) {

@@ -18,9 +18,24 @@ using batch_test::Scratch;
 // Keylines that pass, fail, are refused, and data parts, in a seeded order, with now and
 // then a line longer than a range's margin.
 std::string mixed_lines(std::size_t bytes) {
-  const std::string lines[] = {"79927398714", "79927398713", "12345674", "12345675", "ABC0", "ABC12S", "",
-                               "   ",         "12\r",        "1\0" "2",  "1234567890123456789", "caf\xc3\xa9",
-                               "\xff\xfe", "7992739871", "1234567 ", "12345674   ", "A/B/C"};
+  const std::string lines[] = {"79927398714",
+                               "79927398713",
+                               "12345674",
+                               "12345675",
+                               "ABC0",
+                               "ABC12S",
+                               "",
+                               "   ",
+                               "12\r",
+                               "1\0"
+                               "2",
+                               "1234567890123456789",
+                               "caf\xc3\xa9",
+                               "\xff\xfe",
+                               "7992739871",
+                               "1234567 ",
+                               "12345674   ",
+                               "A/B/C"};
   std::string text;
   std::uint32_t state = 2024;
   while (text.size() < bytes) {
@@ -44,14 +59,11 @@ std::string without_path_note(const std::string& err) {
 TEST(KeylineCheckPaths, EveryThreadCountSourceAndKernelPathGivesTheSameBytes) {
   Scratch scratch;
   scratch.file("mixed", mixed_lines(std::size_t{3} << 20));
-  const std::string modes[] = {"-s mod21", "-s mod10-reverse --format json", "-q -s mod10", "-q --strict -s mod10",
+  const std::string modes[] = {"-s mod21",    "-s mod10-reverse --format json", "-q -s mod10", "-q --strict -s mod10",
                                "-c -s mod10", "-c -s mod21 --format json"};
   const std::string ways[] = {
-      "-j 2 - < \"$SCRATCH/mixed\"",
-      "-j 3 - < \"$SCRATCH/mixed\"",
-      "-j 16 - < \"$SCRATCH/mixed\"",
-      "-j 4 < \"$SCRATCH/mixed\"",
-      "-j 1 - < \"$SCRATCH/mixed\"",
+      "-j 2 - < \"$SCRATCH/mixed\"", "-j 3 - < \"$SCRATCH/mixed\"", "-j 16 - < \"$SCRATCH/mixed\"",
+      "-j 4 < \"$SCRATCH/mixed\"",   "-j 1 - < \"$SCRATCH/mixed\"",
   };
   const std::string pipes[] = {"-j 1", "-j 2", "-j 5"};
   const std::string kernel_paths[] = {"scalar", "sse4.2", "avx2", "avx512", "avx512vbmi"};
@@ -62,7 +74,8 @@ TEST(KeylineCheckPaths, EveryThreadCountSourceAndKernelPathGivesTheSameBytes) {
     ASSERT_GT(lines_of(reference.out).size(), 100000U);
     std::vector<std::string> commands;
     for (const std::string& way : ways) commands.push_back("\"$TOOL\" " + mode + " " + way);
-    for (const std::string& threads : pipes) commands.push_back("cat \"$SCRATCH/mixed\" | \"$TOOL\" " + threads + " " + mode);
+    for (const std::string& threads : pipes)
+      commands.push_back("cat \"$SCRATCH/mixed\" | \"$TOOL\" " + threads + " " + mode);
     for (const std::string& path : kernel_paths)
       commands.push_back("KEYLINE_BATCH_PATH=" + path + " \"$TOOL\" -j 3 " + mode + " - < \"$SCRATCH/mixed\"");
     for (const std::string& command : commands) {

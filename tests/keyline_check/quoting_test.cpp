@@ -2,6 +2,8 @@
 // style, in the C locale: cat '' gives "cat: '': No such file or directory") and values
 // (shell-escape-always); each expectation here is what cat and ls --quoting-style show.
 
+#include "tools/keyline_check/report/quoting.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -9,7 +11,6 @@
 #include <string_view>
 
 #include "tools/keyline_check/report/output_buffer.h"
-#include "tools/keyline_check/report/quoting.h"
 
 namespace {
 
@@ -57,7 +58,9 @@ TEST(KeylineCheckQuoting, FileNamesAreQuotedWhereAShellNeedsIt) {
       {"\a\b\f\r\v", "''$'\\a\\b\\f\\r\\v'"},
       {"a\x7f", "'a'$'\\177'"},
       {"caf\xc3\xa9", "'caf'$'\\303\\251'"},
-      {"\xff" "x", "''$'\\377''x'"},
+      {"\xff"
+       "x",
+       "''$'\\377''x'"},
       {"a'\nb", "'a'\\'''$'\\n''b'"},
   };
   for (const auto& c : cases) {
@@ -70,8 +73,8 @@ TEST(KeylineCheckQuoting, ValuesAreAlwaysQuoted) {
     std::string_view value;
     std::string_view shown;
   } cases[] = {
-      {"mod11", "'mod11'"}, {"", "''"},         {"--s", "'--s'"},         {"a:b", "'a:b'"},
-      {"it's", "\"it's\""}, {"x\ny", "'x'$'\\n''y'"}, {"'", "\"'\""},
+      {"mod11", "'mod11'"},     {"", "''"},     {"--s", "'--s'"}, {"a:b", "'a:b'"}, {"it's", "\"it's\""},
+      {"x\ny", "'x'$'\\n''y'"}, {"'", "\"'\""},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(quoted(keyline_check::put_quoted, c.value), c.shown) << c.value;

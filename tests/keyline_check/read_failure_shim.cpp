@@ -108,7 +108,7 @@ extern "C" ssize_t pread(int fd, void* buffer, size_t count, off_t offset) {
   if (fd == 0 && shrink_text() != nullptr) {
     const auto cut = static_cast<off_t>(std::strtoull(shrink_text(), nullptr, 10));
     if (offset >= cut && saw_the_cut) return 0;
-    if (offset < cut && static_cast<off_t>(count) > cut - offset) {
+    if (offset<cut&& static_cast<off_t>(count)> cut - offset) {
       count = static_cast<std::size_t>(cut - offset);
       saw_the_cut = true;
     }

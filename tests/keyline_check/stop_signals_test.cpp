@@ -114,7 +114,8 @@ testing::AssertionResult whole_reports(const std::string& out, const std::string
     if (json) {
       const auto record = batch_test::parse_record(line);
       if (!record || record->at("type") != "line" || record->at("line") != std::to_string(k) ||
-          record->at("keyline") != keyline_of(k) || record->at("outcome") != (passes ? "passed" : "invalid-check-digit"))
+          record->at("keyline") != keyline_of(k) ||
+          record->at("outcome") != (passes ? "passed" : "invalid-check-digit"))
         return testing::AssertionFailure() << "line " << k << " is no record of its line: " << line;
     } else if (line != name + ":" + std::to_string(k) + ": " + keyline_of(k) + " 4 " +
                            (passes ? "passed" : "invalid-check-digit")) {
@@ -138,8 +139,9 @@ struct Stop {
 };
 
 std::string describe(const Stop& stop) {
-  return std::string(strsignal(stop.signal_number)) + (stop.json ? ", json" : ", text") + (stop.threads.empty() ? "" : ", -j " + stop.threads) +
-         (stop.to_pipe ? ", to a pipe" : ", to a file") + ", after " + std::to_string(stop.after) + " bytes";
+  return std::string(strsignal(stop.signal_number)) + (stop.json ? ", json" : ", text") +
+         (stop.threads.empty() ? "" : ", -j " + stop.threads) + (stop.to_pipe ? ", to a pipe" : ", to a file") +
+         ", after " + std::to_string(stop.after) + " bytes";
 }
 
 // Sends the signal once the output has grown to stop.after bytes: what it wrote, and how
@@ -195,8 +197,8 @@ TEST(KeylineCheckStop, SignalEndsTheRunAfterAWholeRecord) {
   constexpr std::uint64_t lines = 1000000;
   const std::string input = scratch.file("slips", input_of(lines));
   const Stop stops[] = {
-      {SIGTERM, false, "", false, 1 << 20}, {SIGINT, true, "", false, 6 << 20}, {SIGHUP, false, "1", false, 3 << 20},
-      {SIGINT, true, "1", false, 1 << 20},  {SIGTERM, true, "", false, 0},      {SIGINT, false, "", true, 1 << 20},
+      {SIGTERM, false, "", false, 1 << 20}, {SIGINT, true, "", false, 6 << 20},  {SIGHUP, false, "1", false, 3 << 20},
+      {SIGINT, true, "1", false, 1 << 20},  {SIGTERM, true, "", false, 0},       {SIGINT, false, "", true, 1 << 20},
       {SIGHUP, true, "", true, 6 << 20},    {SIGTERM, true, "1", true, 2 << 20}, {SIGINT, false, "1", true, 100000},
       {SIGHUP, false, "4", true, 0},
   };

@@ -65,7 +65,6 @@ std::string Scratch::file(const std::string& name, const std::string& bytes) con
   return path;
 }
 
-
 ToolRun Scratch::run(const std::vector<std::string>& arguments, const std::string& input,
                      const std::vector<std::string>& environment) const {
   const std::string in = file(".stdin", input);

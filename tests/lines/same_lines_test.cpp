@@ -78,8 +78,8 @@ std::vector<LibraryLine> library_lines(keyline::Scheme scheme, std::string_view 
   std::vector<LibraryLine> lines;
   for (std::size_t i = 0, start = 0; i < count; start = ends[i++] + 1) {
     const std::string_view content = text.substr(start, ends[i] - start);
-    lines.push_back({content.ends_with('\r') ? content.substr(0, content.size() - 1) : content, outcomes[i],
-                     checks[i], data_part_checks[i]});
+    lines.push_back({content.ends_with('\r') ? content.substr(0, content.size() - 1) : content, outcomes[i], checks[i],
+                     data_part_checks[i]});
   }
   return lines;
 }
@@ -139,10 +139,8 @@ TEST(SameLines, ToolAndLibraryAnswerEveryLineAlike) {
           continue;
         }
         EXPECT_EQ(report->second.at("length"), std::to_string(line.content.size()));
-        if (compute)
-          expect_same_data_part_answer(report->second, line);
-        else
-          expect_same_keyline_answer(report->second, line);
+        if (compute) expect_same_data_part_answer(report->second, line);
+        else expect_same_keyline_answer(report->second, line);
       }
       if (!reports.empty()) {
         EXPECT_LE(reports.rbegin()->first, lines.size());

@@ -1,5 +1,6 @@
 // The verdict of each scheme as the operator sees it, and which field is checked.
 #include <ostream>
+
 #include "tests/screen/screen_fixture.h"
 
 namespace screen_test {
@@ -61,22 +62,20 @@ const std::string invalid = "CHECK DIGIT INVALID";
 INSTANTIATE_TEST_SUITE_P(
     AllSchemes, SchemeVerdict,
     testing::Values(
-        Verdict{"mod10_standard_passed", 0, "79927398714", "11", "7992739871", "4", passed,
-                "CHECK DIGIT PASSED", green},
+        Verdict{"mod10_standard_passed", 0, "79927398714", "11", "7992739871", "4", passed, "CHECK DIGIT PASSED",
+                green},
         Verdict{"mod10_standard_check_digit_invalid", 0, "79927398713", "11", "7992739871", "4", invalid,
                 "CHECK DIGIT INVALID", red},
         Verdict{"mod10_standard_invalid_characters", 0, "12 34", "05", "", "0", "MOD 10 INVALID CHAR",
                 "MOD 10 INVALID KEYLINE CHARACTERS", red},
-        Verdict{"mod10_reverse_passed", 1, "79927398713", "11", "7992739871", "3", passed,
-                "CHECK DIGIT PASSED", green},
-        Verdict{"mod10_reverse_check_digit_invalid", 1, "1234569", "07", "123456", "6", invalid,
-                "CHECK DIGIT INVALID", red},
+        Verdict{"mod10_reverse_passed", 1, "79927398713", "11", "7992739871", "3", passed, "CHECK DIGIT PASSED", green},
+        Verdict{"mod10_reverse_check_digit_invalid", 1, "1234569", "07", "123456", "6", invalid, "CHECK DIGIT INVALID",
+                red},
         Verdict{"mod10_reverse_invalid_characters", 1, "abc1", "04", "", "0", "MOD 10R INVALID CHA",
                 "MOD 10 REVERSE INVALID KEYLINE CHARACTERS", red},
-        Verdict{"mod21_passed", 2, "A1B2C3D4E5F6G7HE", "16", "A1B2C3D4E5F6G7H", "E", passed,
-                "CHECK DIGIT PASSED", green},
-        Verdict{"mod21_check_digit_invalid", 2, "ABC12*", "06", "ABC12", "S", invalid, "CHECK DIGIT INVALID",
-                red},
+        Verdict{"mod21_passed", 2, "A1B2C3D4E5F6G7HE", "16", "A1B2C3D4E5F6G7H", "E", passed, "CHECK DIGIT PASSED",
+                green},
+        Verdict{"mod21_check_digit_invalid", 2, "ABC12*", "06", "ABC12", "S", invalid, "CHECK DIGIT INVALID", red},
         Verdict{"mod21_invalid_characters", 2, "XY Z1", "05", "", "0", "MOD 21 INVALID CHAR",
                 "MOD 21 INVALID KEYLINE CHARACTERS", red}),
     [](const testing::TestParamInfo<Verdict>& case_info) { return std::string(case_info.param.name); });

@@ -24,8 +24,9 @@ TEST_F(VerificationScreen, UpAndDownMoveBetweenTheThreeKeylineFields) {
   terminal().press(Key::down);  // the last field: stays
   terminal().press(Key::up);
   // Back in a field, the cursor stands after what it holds, ready to go on typing.
-  ASSERT_TRUE(terminal().wait_until([&] { return terminal().cursor() == std::pair{12, 61}; }))
-      << terminal().screen_dump();
+  ASSERT_TRUE(terminal().wait_until([&] {
+    return terminal().cursor() == std::pair{12, 61};
+  })) << terminal().screen_dump();
   terminal().press(Key::up);
   terminal().press(Key::up);  // the first field: stays
   ASSERT_TRUE(terminal().wait_until([&] { return terminal().cursor() == std::pair{6, 62}; }));

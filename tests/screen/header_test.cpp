@@ -1,6 +1,6 @@
 // The weekday, date and time of the start, with the clock fixed.
-#include <ostream>
 #include <chrono>
+#include <ostream>
 #include <thread>
 
 #include "tests/screen/screen_fixture.h"

@@ -22,8 +22,7 @@ std::string padded(std::string text, std::size_t width) {
   return text;
 }
 
-const std::string key_line =
-    padded("ESCAPE=END/EXIT   UP/DOWN ARROW=MOVE BETWEEN FIELDS   ENTER=SUBMIT/CONTINUE", 79);
+const std::string key_line = padded("ESCAPE=END/EXIT   UP/DOWN ARROW=MOVE BETWEEN FIELDS   ENTER=SUBMIT/CONTINUE", 79);
 
 // Everything the empty main screen shows outside the blue background, item by item.
 std::vector<Shown> empty_main_screen() {

@@ -33,10 +33,10 @@ constexpr char escape = '\x1b';
 // Sequences of other terminals and of none: keys, keys with modifiers, Alt with a key,
 // reports, strings without their end, and sequences cut short.
 const std::vector<std::string> escape_sequences = {
-    "\x1b[A",      "\x1bOB",       "\x1b[3~",          "\x1b[15~",     "\x1b[1;5C",  "\x1b[200~",
-    "\x1bx",       "\x1b\x1b[D",   "\x1b]0;title\x07", "\x1b]52;c;",   "\x1bP1$r",   "\x1b_apc",
-    "\x1b[12;40R", "\x1b[?1;2c",   "\x1b[<0;10;5M",    "\x1b[M !!",    "\x1b[",      "\x1bO",
-    "\x1b[99999",  "\x1b[1;",      "\x1b\\",           "\x1bN",        "\x1b[\x7f",  "\x1b\r",
+    "\x1b[A",      "\x1bOB",     "\x1b[3~",          "\x1b[15~",   "\x1b[1;5C", "\x1b[200~",
+    "\x1bx",       "\x1b\x1b[D", "\x1b]0;title\x07", "\x1b]52;c;", "\x1bP1$r",  "\x1b_apc",
+    "\x1b[12;40R", "\x1b[?1;2c", "\x1b[<0;10;5M",    "\x1b[M !!",  "\x1b[",     "\x1bO",
+    "\x1b[99999",  "\x1b[1;",    "\x1b\\",           "\x1bN",      "\x1b[\x7f", "\x1b\r",
 };
 
 // Characters of other alphabets, and bytes that are no UTF-8 at all.
@@ -148,14 +148,14 @@ std::string escaped(std::string_view bytes) {
 
 // The places the screen writes to while it runs: everything else must never change.
 bool may_change(int line, int column) {
-  if (line <= 3 && column >= 81) return true;      // day, date and time
-  if (line == 1 && column == 1) return true;       // the pause field
+  if (line <= 3 && column >= 81) return true;                   // day, date and time
+  if (line == 1 && column == 1) return true;                    // the pause field
   if (line == 50 && column >= 15 && column <= 79) return true;  // the message board
   for (const int first : keyline_field_lines) {
-    if (line == first && column >= 60 && column <= 75) return true;          // keyline field
-    if (line == first + 2 && column >= 65 && column <= 80) return true;      // without check digit
+    if (line == first && column >= 60 && column <= 75) return true;                           // keyline field
+    if (line == first + 2 && column >= 65 && column <= 80) return true;                       // without check digit
     if (line == first + 3 && (column == 65 || (column >= 85 && column <= 103))) return true;  // digit, status
-    if (line == first + 4 && column >= 65 && column <= 66) return true;      // keyline length
+    if (line == first + 4 && column >= 65 && column <= 66) return true;                       // keyline length
   }
   return false;
 }
@@ -193,8 +193,9 @@ class RandomInputScreen : public VerificationScreen {
       for (int column = 60; column <= 75; ++column) {
         const std::string c = terminal_->cell(line, column).character;
         if (c.size() != 1 || c[0] < 0x20 || c[0] > 0x7e)
-          return testing::AssertionFailure() << "line " << line << ", column " << column << " shows \""
-                                             << escaped(c) << "\"\n" << terminal_->screen_dump();
+          return testing::AssertionFailure()
+                 << "line " << line << ", column " << column << " shows \"" << escaped(c) << "\"\n"
+                 << terminal_->screen_dump();
       }
     return testing::AssertionSuccess();
   }
@@ -202,8 +203,7 @@ class RandomInputScreen : public VerificationScreen {
   // On a keyline field from its first place to just past its last, or in the pause field.
   testing::AssertionResult cursor_in_a_field() const {
     const auto [line, column] = terminal_->cursor();
-    const bool on_keyline_field =
-        (line == 6 || line == 12 || line == 18) && column >= 60 && column <= 76;
+    const bool on_keyline_field = (line == 6 || line == 12 || line == 18) && column >= 60 && column <= 76;
     const bool on_pause_field = line == 1 && column >= 1 && column <= 2;
     if (on_keyline_field || on_pause_field) return testing::AssertionSuccess();
     return testing::AssertionFailure() << "cursor at line " << line << ", column " << column << "\n"

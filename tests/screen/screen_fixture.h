@@ -1,8 +1,9 @@
 #pragma once
 // The program started on a 104x50 pseudo-terminal, waiting on its main screen.
 
-#include <gtest/gtest.h>
 #include <termios.h>
+
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <memory>

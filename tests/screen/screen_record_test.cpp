@@ -1,8 +1,8 @@
+#include "screen/screen_record.h"
+
 #include <gtest/gtest.h>
 
 #include <cstddef>
-
-#include "screen/screen_record.h"
 
 namespace {
 

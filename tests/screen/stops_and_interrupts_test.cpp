@@ -139,8 +139,9 @@ TEST(TwoQuickStops, UnderAShellLeaveTheModesFound) {
   for (int trial = 1; trial <= 12; ++trial) {
     shell.type(std::string("clear; ") + KEYLINE_VERIFY +
                "; echo STATUS=$?; [ \"$(stty -g)\" = \"$before\" ] && echo MODES-AS-FOUND || echo MODES-CHANGED\r");
-    ASSERT_TRUE(shell.wait_until([&] { return shell.alternate_screen() && shell.cursor() == std::pair{6, 60}; }))
-        << shell.screen_dump();
+    ASSERT_TRUE(shell.wait_until([&] {
+      return shell.alternate_screen() && shell.cursor() == std::pair{6, 60};
+    })) << shell.screen_dump();
     const pid_t program = child_of(shell.pid());
     ASSERT_GT(program, 0);
     kill(program, SIGTSTP);
@@ -149,7 +150,8 @@ TEST(TwoQuickStops, UnderAShellLeaveTheModesFound) {
     const auto screen_back = [&] { return shell.alternate_screen() && shell.text_at(49, 1, "ESCAPE=END/EXIT"); };
     bool back = false;
     for (int stops = 0; stops < 3 && !back; ++stops) {
-      ASSERT_TRUE(shell.wait_until([&] { return !shell.alternate_screen(); })) << "trial " << trial << ", stop " << stops + 1;
+      ASSERT_TRUE(shell.wait_until([&] { return !shell.alternate_screen(); }))
+          << "trial " << trial << ", stop " << stops + 1;
       shell.settle(50ms);
       shell.type("fg\r");
       // A program stopped again at once never paints: the wait then ends on its deadline.
@@ -181,8 +183,9 @@ TEST(KeysTypedAfterAStop, AreLeftForTheShell) {
   ASSERT_TRUE(shell.wait_for_text(1, 1, "$"));
   for (int trial = 1; trial <= 10; ++trial) {
     shell.type(std::string("clear; ") + KEYLINE_VERIFY + "\r");
-    ASSERT_TRUE(shell.wait_until([&] { return shell.alternate_screen() && shell.cursor() == std::pair{6, 60}; }))
-        << shell.screen_dump();
+    ASSERT_TRUE(shell.wait_until([&] {
+      return shell.alternate_screen() && shell.cursor() == std::pair{6, 60};
+    })) << shell.screen_dump();
     // The burst comes while the program waits for keys, as an operator's keys do. (One that
     // came between the program's look at the signals and its read could still be taken:
     // the system has no read that stops at a signal sent before the bytes it finds.)
@@ -191,11 +194,13 @@ TEST(KeysTypedAfterAStop, AreLeftForTheShell) {
     shell.send_bytes("\x1aQ");
     // The shell reads the key when it prompts again, and shows it after its prompt.
     ASSERT_TRUE(shell.wait_until([&] { return !shell.alternate_screen() && lines_holding(shell, "$ Q") == 1; }))
-        << "trial " << trial << ": the shell did not get the key\n" << shell.screen_dump();
+        << "trial " << trial << ": the shell did not get the key\n"
+        << shell.screen_dump();
     shell.send_bytes("\x15");  // Ctrl-U: the shell forgets it again
     shell.type("fg\r");
-    ASSERT_TRUE(shell.wait_until([&] { return main_screen_is_back(shell) && shell.cursor() == std::pair{6, 60}; }))
-        << shell.screen_dump();
+    ASSERT_TRUE(shell.wait_until([&] {
+      return main_screen_is_back(shell) && shell.cursor() == std::pair{6, 60};
+    })) << shell.screen_dump();
     shell.settle(50ms);
     EXPECT_TRUE(shell.text_at(6, 60, "                ")) << "trial " << trial << "\n" << shell.screen_dump();
     shell.press(harness::Key::escape);
@@ -212,7 +217,8 @@ testing::AssertionResult nothing_of_the_program_in(const std::string& output) {
        {"\x1b[?1h", "\x1b=", "\x1b[?1049h", "\x1b[?25l", "\x1b[3", "\x1b[4", "DORVANTISMELOKRA"}) {
     if (output.find(program_sequence) != std::string::npos)
       return testing::AssertionFailure() << "the program wrote " << visible(program_sequence)
-                                         << " from the background:\n" << visible(output);
+                                         << " from the background:\n"
+                                         << visible(output);
   }
   return testing::AssertionSuccess();
 }
@@ -226,8 +232,9 @@ class StopThenBackground : public testing::Test {
     ASSERT_TRUE(shell.wait_for_text(1, 1, "$"));
     // The shell tells of a job's change of state at once, not at its next prompt.
     shell.type(std::string("set -b; clear; ") + KEYLINE_VERIFY + "\r");
-    ASSERT_TRUE(shell.wait_until([&] { return main_screen_is_back(shell) && shell.cursor() == std::pair{6, 60}; }))
-        << shell.screen_dump();
+    ASSERT_TRUE(shell.wait_until([&] {
+      return main_screen_is_back(shell) && shell.cursor() == std::pair{6, 60};
+    })) << shell.screen_dump();
     program = child_of(shell.pid());
     ASSERT_GT(program, 0);
     shell.type("1234");

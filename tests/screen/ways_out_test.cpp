@@ -85,9 +85,10 @@ TEST_P(WaysOut, RestoreTheTerminalAndEndWithTheirStatus) {
   EXPECT_TRUE(terminal().cursor_visible());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Program, WaysOut, testing::ValuesIn(ways_out),
-    [](const testing::TestParamInfo<WayOut>& case_info) { return std::string(case_info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Program, WaysOut, testing::ValuesIn(ways_out),
+                         [](const testing::TestParamInfo<WayOut>& case_info) {
+                           return std::string(case_info.param.name);
+                         });
 
 struct TerminalType {
   const char* name;
@@ -164,8 +165,9 @@ TEST(EscapeUnderAShell, LeavesTheBlueScreenAboveThePrompt) {
   harness::Terminal shell({"bash", "--norc", "--noprofile", "-i"}, options);
   ASSERT_TRUE(shell.wait_for_text(1, 1, "$"));
   shell.type(std::string(KEYLINE_VERIFY) + "; echo STATUS=$?\r");
-  ASSERT_TRUE(shell.wait_until([&] { return shell.text_at(49, 1, "ESCAPE=END/EXIT") && shell.cursor() == std::pair{6, 60}; }))
-      << shell.screen_dump();
+  ASSERT_TRUE(shell.wait_until([&] {
+    return shell.text_at(49, 1, "ESCAPE=END/EXIT") && shell.cursor() == std::pair{6, 60};
+  })) << shell.screen_dump();
   shell.type("1234");
   ASSERT_TRUE(shell.wait_for_text(6, 60, "1234"));
   shell.press(Key::escape);
@@ -270,8 +272,11 @@ TEST(CrashWithoutAlternateScreen, LeavesNothingToRead) {
     options.term = type;
     options.no_core_dump = true;
     harness::Terminal terminal({CRASH_PROBE, "segv"}, options);
-    ASSERT_TRUE(terminal.wait_until([&] { return terminal.text_at(2, 2, "CRASH") && terminal.cursor() == std::pair{3, 2}; }))
-        << type << "\n" << terminal.screen_dump();
+    ASSERT_TRUE(terminal.wait_until([&] {
+      return terminal.text_at(2, 2, "CRASH") && terminal.cursor() == std::pair{3, 2};
+    })) << type
+        << "\n"
+        << terminal.screen_dump();
     terminal.press(Key::enter);
     ASSERT_TRUE(terminal.wait_for_exit().has_value()) << type;
     EXPECT_EQ(terminal.ending_signal(), SIGSEGV) << type;
@@ -311,17 +316,16 @@ TEST_P(NotAUsableTerminal, SaysWhatItNeedsAndEndsAtOnce) {
 
 INSTANTIATE_TEST_SUITE_P(
     Program, NotAUsableTerminal,
-    testing::Values(
-        Unusable{"input_not_a_terminal", with([](harness::Options& o) { o.stdin_not_terminal = true; }),
-                 "standard input and output must be a terminal"},
-        Unusable{"output_not_a_terminal", with([](harness::Options& o) { o.stdout_not_terminal = true; }),
-                 "standard input and output must be a terminal"},
-        Unusable{"term_unset", with([](harness::Options& o) { o.term = ""; }),
-                 "TERM must name a terminal type that terminfo knows"},
-        Unusable{"term_unknown", with([](harness::Options& o) { o.term = "no-such-terminal"; }),
-                 "TERM must name a terminal type that terminfo knows"},
-        Unusable{"term_dumb", with([](harness::Options& o) { o.term = "dumb"; }),
-                 "the terminal type in TERM must be able to position the cursor"}),
+    testing::Values(Unusable{"input_not_a_terminal", with([](harness::Options& o) { o.stdin_not_terminal = true; }),
+                             "standard input and output must be a terminal"},
+                    Unusable{"output_not_a_terminal", with([](harness::Options& o) { o.stdout_not_terminal = true; }),
+                             "standard input and output must be a terminal"},
+                    Unusable{"term_unset", with([](harness::Options& o) { o.term = ""; }),
+                             "TERM must name a terminal type that terminfo knows"},
+                    Unusable{"term_unknown", with([](harness::Options& o) { o.term = "no-such-terminal"; }),
+                             "TERM must name a terminal type that terminfo knows"},
+                    Unusable{"term_dumb", with([](harness::Options& o) { o.term = "dumb"; }),
+                             "the terminal type in TERM must be able to position the cursor"}),
     [](const testing::TestParamInfo<Unusable>& case_info) { return std::string(case_info.param.name); });
 
 TEST(TerminalWithoutColours, StillShowsEveryTextInItsPlace) {

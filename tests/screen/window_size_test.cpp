@@ -246,9 +246,9 @@ TEST_P(ExtremeShapes, AreSwitchedBetweenWithinTheCellCap) {
   terminal().report_size(50, 104);
   // Within the cap every switch is a matter of a fraction of a second (through 32767x32767
   // cells it took 16 s and more).
-  EXPECT_TRUE(terminal().wait_until(
-      [&] { return terminal().text_at(49, 1, "ESCAPE=END/EXIT") && terminal().cursor() == std::pair{6, 64}; }))
-      << terminal().screen_dump();
+  EXPECT_TRUE(terminal().wait_until([&] {
+    return terminal().text_at(49, 1, "ESCAPE=END/EXIT") && terminal().cursor() == std::pair{6, 64};
+  })) << terminal().screen_dump();
   // The cap's 4 M cells are a few hundred megabytes in the library's tables.
   const long peak_kib = peak_resident_kib(terminal().pid());
   EXPECT_LT(peak_kib, 1024L * 1024) << "peak resident memory " << peak_kib / 1024 << " MiB";
@@ -294,7 +294,7 @@ struct SizeInEnvironment {
   const char* name;
   std::vector<std::string> settings;
   std::optional<std::pair<int, int>> reported_size;  // lines, columns; else the window's 50x104
-  const char* message;  // the size message's second line, or nullptr for the main screen
+  const char* message;                               // the size message's second line, or nullptr for the main screen
 };
 void PrintTo(const SizeInEnvironment& size, std::ostream* out) { *out << size.name; }
 

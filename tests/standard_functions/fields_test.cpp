@@ -41,7 +41,9 @@ TEST(Text, PositionsCountFromOne) {
 
 // True when a Digit can be built from the character while compiling.
 template <char C>
-concept digit_literal = requires { typename std::integral_constant<char, standard::Digit{C}.character()>; };
+concept digit_literal = requires {
+  typename std::integral_constant<char, standard::Digit{C}.character()>;
+};
 
 TEST(Digit, TakesOnlyTheTenDigitsAndStartsAsZero) {
   static_assert(digit_literal<'0'> && digit_literal<'5'> && digit_literal<'9'>);

@@ -17,8 +17,8 @@ TEST(ModuloAndRemainder, GiveTheWholeNumberLeftOver) {
     std::uint32_t a, b, expected;
   };
   constexpr Case cases[] = {
-      {0, 10, 0},    {28, 10, 8}, {4860, 21, 9}, {9999, 21, 3}, {143, 10, 3},
-      {15, 2, 1},    {14, 2, 0},  {20, 21, 20},  {21, 21, 0},   {3067671, 7, 5},
+      {0, 10, 0}, {28, 10, 8}, {4860, 21, 9}, {9999, 21, 3}, {143, 10, 3},
+      {15, 2, 1}, {14, 2, 0},  {20, 21, 20},  {21, 21, 0},   {3067671, 7, 5},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(standard::modulo(c.a, c.b), c.expected) << c.a << " mod " << c.b;
@@ -32,11 +32,7 @@ TEST(Reverse, WritesExactlyTheTextLengthBackToFront) {
   };
   // The area starts as "########"; only the first text.size() places may change.
   constexpr Case cases[] = {
-      {"1234", "4321####"},
-      {"7", "7#######"},
-      {"", "########"},
-      {"AB/C", "C/BA####"},
-      {"12345678", "87654321"},
+      {"1234", "4321####"}, {"7", "7#######"}, {"", "########"}, {"AB/C", "C/BA####"}, {"12345678", "87654321"},
   };
   for (const Case& c : cases) {
     std::array<char, 8> area{};
@@ -72,8 +68,7 @@ TEST(CharacterClassTest, IsTrueOnlyWhenEveryCharacterIsInTheSet) {
       {"1\0"sv, false},
   };
   // clang-format on
-  for (const Case& c : cases)
-    EXPECT_EQ(standard::belongs_to_class(c.text, set), c.expected) << '"' << c.text << '"';
+  for (const Case& c : cases) EXPECT_EQ(standard::belongs_to_class(c.text, set), c.expected) << '"' << c.text << '"';
 }
 
 TEST(CharacterClassTest, TestsOnlyTheGivenLength) {
@@ -126,9 +121,8 @@ TEST(DayNumber, NextDayIsOneMoreAcrossMonthsYearsAndLeapDays) {
     std::uint32_t date, next;
   };
   constexpr Case cases[] = {
-      {16010131, 16010201}, {16011231, 16020101}, {16040228, 16040229}, {16040229, 16040301},
-      {17000228, 17000301}, {20000228, 20000229}, {20000229, 20000301}, {20120430, 20120501},
-      {20121231, 20130101}, {99991230, 99991231},
+      {16010131, 16010201}, {16011231, 16020101}, {16040228, 16040229}, {16040229, 16040301}, {17000228, 17000301},
+      {20000228, 20000229}, {20000229, 20000301}, {20120430, 20120501}, {20121231, 20130101}, {99991230, 99991231},
   };
   for (const Case& c : cases) {
     const std::uint32_t day = standard::day_number(c.date);
@@ -144,13 +138,20 @@ TEST(StoreInDigits, KeepsTheLowestDigits) {
     std::uint32_t expected;
   };
   constexpr Case cases[] = {
-      {10 - 0, 1, 0}, {9, 1, 9},   {10, 2, 10},   {143, 2, 43},          {4860, 3, 860},
-      {7, 2, 7},      {0, 1, 0},   {123456, 0, 0}, {4294967295u, 9, 294967295},
-      {4294967295u, 10, 4294967295u}, {4294967295u, 25, 4294967295u},
+      {10 - 0, 1, 0},
+      {9, 1, 9},
+      {10, 2, 10},
+      {143, 2, 43},
+      {4860, 3, 860},
+      {7, 2, 7},
+      {0, 1, 0},
+      {123456, 0, 0},
+      {4294967295u, 9, 294967295},
+      {4294967295u, 10, 4294967295u},
+      {4294967295u, 25, 4294967295u},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(standard::store_in_digits(c.value, c.digits), c.expected)
-        << c.value << " into " << c.digits << " digits";
+    EXPECT_EQ(standard::store_in_digits(c.value, c.digits), c.expected) << c.value << " into " << c.digits << " digits";
 }
 
 TEST(DigitsOf, WritesExactlyThatManyDigitsWithLeadingZeros) {
@@ -220,10 +221,8 @@ TEST(CurrentDateAndTime, IsTheLocalTimeToTheMinute) {
   const standard::Text<21> current = standard::current_date_and_time();
   const std::string after = local_minute();
 
-  if (saved != nullptr)
-    setenv("TZ", saved_zone.c_str(), 1);
-  else
-    unsetenv("TZ");
+  if (saved != nullptr) setenv("TZ", saved_zone.c_str(), 1);
+  else unsetenv("TZ");
   tzset();
 
   const std::string minute(current.view().substr(0, 12));

@@ -63,8 +63,7 @@ bool through_ring(Run& run, Source& source, std::string_view name, Progress& pro
 
 // How a file read in order ended; a read error, or a file cut short while it was read (and
 // the line it cut), is named here, once.
-FileEnd end_of(Run& run, const BlockReader& reader, std::string_view name, Progress& progress,
-               const InOrder& from) {
+FileEnd end_of(Run& run, const BlockReader& reader, std::string_view name, Progress& progress, const InOrder& from) {
   if (run.out.failed()) return FileEnd::output_error;
   if (reader.error() != 0) {
     if (!from.error_named) {
@@ -144,20 +143,17 @@ FileEnd check_by_ranges(Run& run, int fd, std::string_view name, Progress& progr
 
 // A file of `size` bytes where known (0 for one that is not regular, or whose size says
 // nothing).
-FileEnd check_open_file(Run& run, int fd, bool regular, std::uint64_t size, std::string_view name,
-                        Progress& progress) {
+FileEnd check_open_file(Run& run, int fd, bool regular, std::uint64_t size, std::string_view name, Progress& progress) {
   const off_t position = regular ? ::lseek(fd, 0, SEEK_CUR) : -1;
-  const std::uint64_t expected = position >= 0 && size > static_cast<std::uint64_t>(position)
-                                     ? size - static_cast<std::uint64_t>(position)
-                                     : 0;
+  const std::uint64_t expected =
+      position >= 0 && size > static_cast<std::uint64_t>(position) ? size - static_cast<std::uint64_t>(position) : 0;
   if (expected >= smallest_map)
     return check_by_ranges(run, fd, name, progress, static_cast<std::uint64_t>(position), size,
                            expected > alone_bytes && run.pool.size() > 0);
   InOrder from;
   BlockReader reader(fd, position >= 0 ? expected : 0);
   // A pipe whose reports are wanted as its lines arrive stays with the main thread.
-  return read_in_order(run, reader, name, progress, from,
-                       position < 0 && !run.line_buffered && run.pool.size() > 0);
+  return read_in_order(run, reader, name, progress, from, position < 0 && !run.line_buffered && run.pool.size() > 0);
 }
 
 }  // namespace

@@ -32,12 +32,15 @@ namespace keyline_check {
 namespace {
 
 // In the form of GNU tools: the program, its package and version, then the terms.
+// Laid out by hand, a line of the text to a line of the source.
+// clang-format off
 constexpr char version_text[] =
     "keyline-check (keyline) " KEYLINE_VERSION "\n"
     "Copyright (C) 2026 the keyline authors.\n"
     "License MIT: <https://opensource.org/licenses/MIT>.\n"
     "This is free software: you are free to change and redistribute it.\n"
     "There is NO WARRANTY, to the extent permitted by law.\n";
+// clang-format on
 
 constexpr std::size_t output_buffer_size = std::size_t{256} << 10;
 constexpr std::size_t message_buffer_size = std::size_t{64} << 10;
@@ -71,7 +74,8 @@ bool open_closed_standard_streams() {
 // closed standard output writes to no file, though without /dev/null a file opened
 // meanwhile would have its number.
 bool is_standard_output(int fd, bool output_closed) {
-  struct stat input {}, output {};
+  struct stat input = {};
+  struct stat output = {};
   return !output_closed && ::fstat(fd, &input) == 0 && ::fstat(1, &output) == 0 && S_ISREG(input.st_mode) &&
          S_ISREG(output.st_mode) && input.st_dev == output.st_dev && input.st_ino == output.st_ino;
 }
@@ -126,13 +130,13 @@ int run_check(const Options& options, bool output_closed, OutputBuffer& out, Out
   Pool pool(workers);
   Tally tally;
   const std::unique_ptr<Printer> printer = make_printer(options.report, out, messages);
-  Run run{check, out, messages, *printer, tally, workspace, pool, progress_wanted(),
-          options.line_buffered || ::isatty(1) != 0};
+  const bool line_buffered = options.line_buffered || ::isatty(1) != 0;
+  Run run{check, out, messages, *printer, tally, workspace, pool, progress_wanted(), line_buffered};
 
   bool trouble = false;
   static char* const standard_input_name[] = {const_cast<char*>("-")};
-  const std::span<char* const> files = options.files.empty() ? std::span<char* const>(standard_input_name)
-                                                             : options.files;
+  const std::span<char* const> files =
+      options.files.empty() ? std::span<char* const>(standard_input_name) : options.files;
   for (char* const file : files) {
     const std::string_view name = file;
     const bool standard_input = name == "-";
@@ -183,12 +187,8 @@ int run(int argc, char** argv) {
   OutputBuffer messages(2, {message_area.get(), message_buffer_size});
   const Options options = parse_options(argc, argv, messages);
   switch (options.request) {
-    case Request::help:
-      out.put(usage_text);
-      return out.flush() ? status_all_passed : output_failed(out, messages);
-    case Request::version:
-      out.put(version_text);
-      return out.flush() ? status_all_passed : output_failed(out, messages);
+    case Request::help: out.put(usage_text); return out.flush() ? status_all_passed : output_failed(out, messages);
+    case Request::version: out.put(version_text); return out.flush() ? status_all_passed : output_failed(out, messages);
     case Request::usage_error:
       // Named by the parser already.
       messages.flush();

@@ -162,6 +162,8 @@ Options missing_value(Options options, OutputBuffer& messages, std::string_view 
 
 }  // namespace
 
+// Laid out by hand, a line of the text to a line of the source.
+// clang-format off
 const char usage_text[] =
     "Usage: keyline-check --scheme SCHEME [OPTION]... [FILE]...\n"
     "Verify keylines, one per line, from each FILE or standard input (FILE \"-\" too).\n"
@@ -190,12 +192,13 @@ const char usage_text[] =
     "standard error (with --quiet only when a line did not pass).\n"
     "Exit status: 0 every line passed, 1 some line did not, 2 usage, read or write error.\n"
     "See keyline-check(1).\n";
+// clang-format on
 
 Options parse_options(int argc, char** argv, OutputBuffer& messages) {
   Options options;
   bool scheme_given = false;
   Spelling compute, quiet, status;  // given, and how, for a message that they do not go together
-  ::opterr = 0;  // the messages are ours, with the tool's name and what was given quoted
+  ::opterr = 0;                     // the messages are ours, with the tool's name and what was given quoted
   ::optind = 1;
   for (;;) {
     int long_index = -1;

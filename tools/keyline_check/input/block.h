@@ -23,9 +23,9 @@ struct Stretch {
   std::uint64_t start = 0;        // the file offset of its first line (ranges)
   std::uint64_t end = 0;          // the file offset just after it (ranges)
   std::uint64_t bytes_after = 0;  // of the input, up to its end
-  bool whole = true;   // false: it could not be cut here; the input is read on in order from `start`
-  bool last = false;   // the input ended before it: it holds nothing
-  int error = 0;       // errno of a failed read, named even if reading on succeeds
+  bool whole = true;              // false: it could not be cut here; the input is read on in order from `start`
+  bool last = false;              // the input ended before it: it holds nothing
+  int error = 0;                  // errno of a failed read, named even if reading on succeeds
 };
 
 }  // namespace keyline_check

@@ -34,8 +34,8 @@ void on_bus_error(int signal_number, siginfo_t* info, void* context) {
     record.cut.store(true, std::memory_order_seq_cst);
     // Zeros from the faulting page to the end of the map, where the file has gone.
     const std::uintptr_t from = address & ~(page_size.load() - 1);
-    if (::mmap(reinterpret_cast<void*>(from), end - from, PROT_READ, MAP_FIXED | MAP_PRIVATE | MAP_ANONYMOUS, -1,
-               0) == MAP_FAILED)
+    if (::mmap(reinterpret_cast<void*>(from), end - from, PROT_READ, MAP_FIXED | MAP_PRIVATE | MAP_ANONYMOUS, -1, 0) ==
+        MAP_FAILED)
       break;
     return;
   }
@@ -67,8 +67,7 @@ std::optional<FileMap> FileMap::of(int fd, std::uint64_t offset, std::uint64_t s
   const auto page = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
   const std::uint64_t mapped_from = offset / page * page;
   const auto mapping_size = static_cast<std::size_t>(offset - mapped_from + size);
-  void* const mapping =
-      ::mmap(nullptr, mapping_size, PROT_READ, MAP_PRIVATE, fd, static_cast<off_t>(mapped_from));
+  void* const mapping = ::mmap(nullptr, mapping_size, PROT_READ, MAP_PRIVATE, fd, static_cast<off_t>(mapped_from));
   if (mapping == MAP_FAILED) return std::nullopt;
   ::madvise(mapping, mapping_size, MADV_SEQUENTIAL);
   for (std::size_t i = 0; i < most_maps; ++i) {

@@ -44,7 +44,7 @@ class FileMap {
   std::size_t mapping_size_;
   const char* start_;
   std::size_t size_;
-  std::size_t record_;  // its entry in the handler's table
+  std::size_t record_;      // its entry in the handler's table
   std::size_t let_go_ = 0;  // bytes of the mapping whose pages have left
 };
 

@@ -49,8 +49,7 @@ inline Line whole_line(std::string_view text) {
 // The offset of the first newline in text from `from` on, or text.size() if none.
 inline std::size_t newline_from(std::string_view text, std::size_t from) {
   const void* newline = std::memchr(text.data() + from, '\n', text.size() - from);
-  return newline != nullptr ? static_cast<std::size_t>(static_cast<const char*>(newline) - text.data())
-                            : text.size();
+  return newline != nullptr ? static_cast<std::size_t>(static_cast<const char*>(newline) - text.data()) : text.size();
 }
 
 // The bytes of text up to and with its last newline; 0 when it has none.

@@ -134,9 +134,8 @@ void BlockRing::check(Desk& desk, Slot& slot, std::unique_lock<std::mutex>& lock
   ReportArea& area = *desk.areas[desk.current];
   // Its last block written, or never to be: a block that found its source unsound after
   // later ones were checked stops the ring before them.
-  wait_spinning(lock, turn_passed_, changes_, [&] {
-    return !area.pending || area.slot->sequence >= stop_at_ || abandoned_;
-  });
+  wait_spinning(lock, turn_passed_, changes_,
+                [&] { return !area.pending || area.slot->sequence >= stop_at_ || abandoned_; });
   if (abandoned_) return;
   area.pending = false;
   if (slot.sequence >= stop_at_) {
@@ -180,9 +179,8 @@ void BlockRing::check(Desk& desk, Slot& slot, std::unique_lock<std::mutex>& lock
 }
 
 bool BlockRing::take_turn(std::unique_lock<std::mutex>& lock, const Slot& slot) {
-  wait_spinning(lock, turn_passed_, changes_, [&] {
-    return abandoned_ || slot.sequence >= stop_at_ || (!writing_ && written_ == slot.sequence);
-  });
+  wait_spinning(lock, turn_passed_, changes_,
+                [&] { return abandoned_ || slot.sequence >= stop_at_ || (!writing_ && written_ == slot.sequence); });
   if (abandoned_ || slot.sequence >= stop_at_) return false;
   writing_ = true;
   return true;

@@ -45,8 +45,8 @@ class BlockRing final : public Job {
  public:
   // The source's lines, numbered from first_line, starting at file offset `start`, checked
   // at the first `desks` desks of the workspace (one for each worker that runs it).
-  BlockRing(const RingRun& run, Source& source, std::string_view name, std::uint64_t first_line,
-            std::uint64_t start, std::size_t desks);
+  BlockRing(const RingRun& run, Source& source, std::string_view name, std::uint64_t first_line, std::uint64_t start,
+            std::size_t desks);
   ~BlockRing();
   BlockRing(const BlockRing&) = delete;
   BlockRing& operator=(const BlockRing&) = delete;
@@ -91,7 +91,7 @@ class BlockRing final : public Job {
   std::size_t slot_count_;
 
   std::mutex mutex_;
-  Changes changes_;  // stepped on, under the lock, by every change that may end a wait
+  Changes changes_;                      // stepped on, under the lock, by every change that may end a wait
   std::condition_variable work_ready_;   // a block to take, or the end
   std::condition_variable turn_passed_;  // a block written, so a report area may be free
   // Sequence numbers: block s lives in slot s % slot_count_.
@@ -101,7 +101,7 @@ class BlockRing final : public Job {
   std::uint64_t next_line_;       // the first line number of block numbered_
   std::uint64_t written_ = 0;     // blocks before this one are written
   std::uint64_t stop_at_ = none;  // no block from this one on is written
-  bool writing_ = false;  // some thread holds the turn and writes
+  bool writing_ = false;          // some thread holds the turn and writes
   bool abandoned_ = false;
   // Kept by the thread that holds the turn.
   std::uint64_t read_on_from_;

@@ -16,10 +16,12 @@ void Workspace::make_ring() {
   desks_.resize(desk_count());
   for (std::size_t k = 0; k < areas_per_desk * desk_count(); ++k) {
     char* const start = area_storage_.get() + k * each;
-    desks_[k / areas_per_desk].areas[k % areas_per_desk] = std::make_unique<ReportArea>(
-        run_, make_sink_, std::span<char>(start, area_output_size), std::span<char>(start + area_output_size, area_message_size));
+    desks_[k / areas_per_desk].areas[k % areas_per_desk] =
+        std::make_unique<ReportArea>(run_, make_sink_, std::span<char>(start, area_output_size),
+                                     std::span<char>(start + area_output_size, area_message_size));
   }
-  for (Desk& desk : desks_) desk.checker = std::make_unique<LineChecker>(run_, *desk.areas[0]->sink, desk.areas[0]->tally);
+  for (Desk& desk : desks_)
+    desk.checker = std::make_unique<LineChecker>(run_, *desk.areas[0]->sink, desk.areas[0]->tally);
   slots_.reserve(slot_count());
   for (std::size_t k = 0; k < slot_count(); ++k) slots_.push_back(std::make_unique<Slot>());
 }

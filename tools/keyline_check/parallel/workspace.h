@@ -34,8 +34,7 @@ inline constexpr std::size_t area_output_size = 2 * block_size;
 inline constexpr std::size_t area_message_size = std::size_t{64} << 10;
 
 // The run's printer for a pair of buffers: the workspace knows no format.
-using SinkMaker = std::unique_ptr<Sink> (*)(const ReportSettings& settings, OutputBuffer& out,
-                                            OutputBuffer& messages);
+using SinkMaker = std::unique_ptr<Sink> (*)(const ReportSettings& settings, OutputBuffer& out, OutputBuffer& messages);
 
 // Where a block's reports are written: an output and a message area with their sink, and
 // the block's tally.
@@ -43,9 +42,7 @@ struct ReportArea final : OutputBuffer::Overflow {
   ReportArea(const ReportArea&) = delete;
   ReportArea& operator=(const ReportArea&) = delete;
   ReportArea(const BlockRun& run, SinkMaker make_sink, std::span<char> out_area, std::span<char> message_area)
-      : out(-1, out_area, this),
-        messages(-1, message_area, this),
-        sink(make_sink(run.settings, out, messages)) {}
+      : out(-1, out_area, this), messages(-1, message_area, this), sink(make_sink(run.settings, out, messages)) {}
   void make_room(OutputBuffer& full) override;
   bool holds_reports() const { return !out.held().empty() || !messages.held().empty(); }
 

@@ -1,9 +1,9 @@
 #include "tools/keyline_check/report/escaping.h"
 
-#include "tools/keyline_check/verdict/sink.h"
-
 #include <cstdint>
 #include <cstring>
+
+#include "tools/keyline_check/verdict/sink.h"
 
 namespace keyline_check {
 namespace {
@@ -13,7 +13,6 @@ constexpr char base64_digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrst
 
 constexpr unsigned byte_of(char c) { return static_cast<unsigned char>(c); }
 
-
 // Eight bytes at a time, each tested for a high bit, for being below ' ', and for being
 // DEL, a backslash or a quote, all in one word.
 constexpr std::uint64_t ones = 0x0101010101010101;
@@ -21,13 +20,12 @@ constexpr std::uint64_t highs = 0x8080808080808080;
 constexpr std::uint64_t zero_bytes(std::uint64_t word) { return (word - ones) & ~word & highs; }
 constexpr bool eight_plain(std::uint64_t word) {
   const std::uint64_t below_space = (word - ' ' * ones) & ~word & highs;
-  const std::uint64_t odd = zero_bytes(word ^ (0x7F * ones)) | zero_bytes(word ^ ('\\' * ones)) |
-                            zero_bytes(word ^ ('"' * ones));
+  const std::uint64_t odd =
+      zero_bytes(word ^ (0x7F * ones)) | zero_bytes(word ^ ('\\' * ones)) | zero_bytes(word ^ ('"' * ones));
   return ((word & highs) | below_space | odd) == 0;
 }
-static_assert(eight_plain(0x2041415A5A302F7E) && !eight_plain(0x2041415A5A302F7F) &&
-              !eight_plain(0x2041415A5A5C2F7E) && !eight_plain(0x1F41415A5A302F7E) &&
-              !eight_plain(0x2041415A5A302280) && !eight_plain(0x2041C15A5A302F7E));
+static_assert(eight_plain(0x2041415A5A302F7E) && !eight_plain(0x2041415A5A302F7F) && !eight_plain(0x2041415A5A5C2F7E) &&
+              !eight_plain(0x1F41415A5A302F7E) && !eight_plain(0x2041415A5A302280) && !eight_plain(0x2041C15A5A302F7E));
 
 std::uint64_t eight_at(const char* bytes) {
   std::uint64_t word = 0;

@@ -65,7 +65,8 @@ class JsonPrinter final : public Printer {
         char keyline[kept_text_width + 1];
         line.shown().copy(keyline, kept_text_width);
         keyline[line.text_size] = line.check_character;
-        to = put_json_bytes(to, {keyline, line.text_size + std::size_t{1}});  // seldom: a data part with spaces after it
+        to =
+            put_json_bytes(to, {keyline, line.text_size + std::size_t{1}});  // seldom: a data part with spaces after it
       } else {
         to = put_bytes(to, "null");
       }

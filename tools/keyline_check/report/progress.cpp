@@ -11,7 +11,8 @@ bool progress_wanted() {
   if (::isatty(2) == 0) return false;
   if (::isatty(1) == 0) return true;
   // Both terminals: only when they are different ones, so reports and progress never mix.
-  struct stat out{}, err{};
+  struct stat out = {};
+  struct stat err = {};
   return ::fstat(1, &out) == 0 && ::fstat(2, &err) == 0 && out.st_rdev != err.st_rdev;
 }
 

@@ -9,9 +9,9 @@ constexpr bool is_printable(unsigned char c) { return c >= ' ' && c <= '~'; }
 
 // What a name asks of its quoting.
 struct Needs {
-  bool quotes = false;          // some byte is special to a shell, or it is empty
-  bool single_quote = false;    // it holds a single quote
-  bool double_quotes_do = true; // double quotes would carry it as it is
+  bool quotes = false;           // some byte is special to a shell, or it is empty
+  bool single_quote = false;     // it holds a single quote
+  bool double_quotes_do = true;  // double quotes would carry it as it is
 };
 
 Needs needs_of(std::string_view text, bool colon_is_special) {
@@ -20,12 +20,8 @@ Needs needs_of(std::string_view text, bool colon_is_special) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     const auto c = static_cast<unsigned char>(text[i]);
     switch (c) {
-      case '\'':
-        needs.quotes = needs.single_quote = true;
-        break;
-      case ' ':
-        needs.quotes = true;
-        break;
+      case '\'': needs.quotes = needs.single_quote = true; break;
+      case ' ': needs.quotes = true; break;
       case '#':
       case '~':
         // Special to a shell only at the start of a word.
@@ -41,8 +37,23 @@ Needs needs_of(std::string_view text, bool colon_is_special) {
       case ':':
         if (colon_is_special) needs.quotes = true;
         break;
-      case '!': case '"': case '$': case '&': case '(': case ')': case '*': case ';': case '<':
-      case '=': case '>': case '?': case '[': case '\\': case '^': case '`': case '|':
+      case '!':
+      case '"':
+      case '$':
+      case '&':
+      case '(':
+      case ')':
+      case '*':
+      case ';':
+      case '<':
+      case '=':
+      case '>':
+      case '?':
+      case '[':
+      case '\\':
+      case '^':
+      case '`':
+      case '|':
         needs.quotes = true;
         needs.double_quotes_do = false;
         break;

@@ -90,8 +90,7 @@ Checked LineChecker::verify(std::string_view text, std::uint64_t first_line, std
 }
 
 Checked LineChecker::compute(std::string_view text, std::uint64_t first_line, std::size_t most_lines) {
-  const keyline::LinesVerified done =
-      keyline::check_characters_of_lines(run_.scheme, text, checks_, ends_, most_lines);
+  const keyline::LinesVerified done = keyline::check_characters_of_lines(run_.scheme, text, checks_, ends_, most_lines);
   std::uint64_t counts[line_outcome_count] = {};
   SettledLine* apart = apart_;
   std::size_t start = 0;
@@ -113,8 +112,8 @@ Checked LineChecker::compute(std::string_view text, std::uint64_t first_line, st
 }
 
 void LineChecker::check_long_line(const Line& line, std::uint64_t number) {
-  apart_[0] = run_.settings.mode == Mode::compute ? data_part_verdict(run_.scheme, line)
-                                                 : keyline_verdict(run_.scheme, line);
+  apart_[0] =
+      run_.settings.mode == Mode::compute ? data_part_verdict(run_.scheme, line) : keyline_verdict(run_.scheme, line);
   tally_->count(apart_[0].outcome);
   if (run_.settings.prints(apart_[0].outcome)) sink_->lines(SettledLines::one(number, apart_[0]));
 }

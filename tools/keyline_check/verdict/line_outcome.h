@@ -31,8 +31,7 @@ inline constexpr std::size_t line_outcome_count = 7;
 // "contains-nul".
 constexpr std::string_view outcome_name(LineOutcome outcome) {
   constexpr std::array<std::string_view, line_outcome_count> names{
-      "passed",   "computed", "invalid-check-digit", "invalid-characters",
-      "too-long", "blank",    "contains-nul"};
+      "passed", "computed", "invalid-check-digit", "invalid-characters", "too-long", "blank", "contains-nul"};
   return names[static_cast<std::size_t>(outcome)];
 }
 

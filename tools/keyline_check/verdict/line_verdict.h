@@ -42,8 +42,12 @@ constexpr SettledLine keyline_verdict(const Line& line, keyline::Outcome outcome
   // and before nothing but spaces: the line is plain when that one character is.
   const bool plain = (outcome == keyline::Outcome::passed || outcome == keyline::Outcome::invalid_check_digit) &&
                      is_plain(keyline::without_trailing_spaces(line.text).back());
-  return {line.length, line.text.data(), static_cast<std::uint8_t>(line.text.size()), line_outcome_of(outcome),
-          check_character, plain};
+  return {line.length,
+          line.text.data(),
+          static_cast<std::uint8_t>(line.text.size()),
+          line_outcome_of(outcome),
+          check_character,
+          plain};
 }
 
 // Takes the line as a data part and computes its check character; as on the screen,
