@@ -3,11 +3,13 @@
 // and check_character's by the line rule (a line without its end, blank where it is,
 // a data part without its trailing spaces), line for line, whatever capacity it is given (outcomes, check
 // characters and line ends of verified lines, check characters of lines taken as data
-// parts, the line count and the all-pass count), and never read past the bytes.
+// parts, the line count and the all-pass count), and never read past the bytes. Before
+// the first input it names those paths on standard error.
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -95,6 +97,21 @@ void check_scheme(keyline::Scheme scheme, std::string_view text, std::size_t cap
 }
 
 }  // namespace
+
+// libFuzzer's setup hook, which fuzz/replay_main.cpp calls too: the paths compared with
+// the scalar one on this processor, so that a run says what it covered.
+// "batch_fuzz: the paths checked against the scalar one: avx512vbmi avx512 avx2 sse4.2"
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  std::fputs("batch_fuzz: the paths checked against the scalar one:", stderr);
+  bool any = false;
+  for (const keyline::batch::Path& path : keyline::batch::paths()) {
+    if (path.functions == &keyline::batch::scalar::functions || !path.supported()) continue;
+    std::fprintf(stderr, " %.*s", static_cast<int>(path.name.size()), path.name.data());
+    any = true;
+  }
+  std::fputs(any ? "\n" : " none\n", stderr);
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;

@@ -3,7 +3,8 @@
 // file of each folder named, then --rounds=N inputs drawn from a fixed seed and shaped
 // like keyline text (a first byte of any value, which the targets take as a setting, then
 // lines of keyline characters with some spaces and stray bytes). A failed property aborts
-// the target; the input it was given is then printed in hexadecimal.
+// the target; the input it was given is then printed in hexadecimal. A target's
+// LLVMFuzzerInitialize, where it has one, is called first, as libFuzzer calls it.
 //   batch_fuzz_replay [--rounds=N] [FILE|FOLDER]...
 
 #include <unistd.h>
@@ -23,6 +24,7 @@
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
+extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int* argc, char*** argv);
 
 namespace {
 
@@ -91,6 +93,7 @@ std::string random_text(std::mt19937& random) {
 int main(int argc, char** argv) {
   std::signal(SIGABRT, print_current_input);
   std::signal(SIGSEGV, print_current_input);
+  if (LLVMFuzzerInitialize != nullptr) LLVMFuzzerInitialize(&argc, &argv);
   unsigned long rounds = 0;
   std::vector<std::filesystem::path> files;
   for (int i = 1; i < argc; ++i) {

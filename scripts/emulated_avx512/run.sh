@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Runs a statically linked x86-64 Linux program on an emulated processor with AVX-512
-# (bochs's Skylake-X: AVX-512 F, CD, BW, DQ and VL, AVX2, BMI1 and 2, POPCNT), in a small
-# Linux guest booted from a CD image whose initramfs holds busybox and the program.
+# Runs a statically linked x86-64 Linux program on an emulated processor with AVX-512, in
+# a small Linux guest booted from a CD image whose initramfs holds busybox and the program.
+# The processor is one of bochs's models (bochs -help cpu lists them), by default its
+# Skylake-X (corei7_skylake_x: AVX-512 F, CD, BW, DQ and VL, AVX2, BMI1 and 2, POPCNT, no
+# VBMI); its Ice Lake (corei7_icelake_u) has VBMI and VBMI2 as well.
 #   run.sh [--copy PATH]... [NAME=VALUE]... [--] PROGRAM [ARG]...
 # In the guest the program runs from the folder /program, under its own file name, with
 # that folder as its current one; --copy puts a file or folder there too. NAME=VALUE words
@@ -10,6 +12,7 @@
 # if it died of signal N, 124 if the guest gave none (timed out or panicked), 125 if the
 # run could not be set up.
 #   KEYLINE_EMULATED_DIR      the work folder setup.sh prepared (default build-emulated/)
+#   KEYLINE_EMULATED_CPU      bochs's processor model (default corei7_skylake_x)
 #   KEYLINE_EMULATED_TIMEOUT  seconds the emulator may run (default 1800)
 #   KEYLINE_EMULATED_KEEP=1   keep the run's folder (serial log, bochs's log) under runs/
 set -u
@@ -17,6 +20,7 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 work="${KEYLINE_EMULATED_DIR:-$(cd "$here/../.." && pwd)/build-emulated}"
 base="$work/base"
 timeout="${KEYLINE_EMULATED_TIMEOUT:-1800}"
+model="${KEYLINE_EMULATED_CPU:-corei7_skylake_x}"
 
 die() { echo "run.sh: $*" >&2; exit 125; }
 
@@ -41,6 +45,8 @@ for tool in bochs-bin xorriso cpio; do
 done
 [ -f "$base/vmlinuz" ] && [ -x "$base/busybox" ] && [ -f "$base/isolinux/isolinux.bin" ] ||
   die "no guest in $base: run $here/setup.sh first"
+bochs-bin -help cpu 2>&1 | grep -qx -- "$model" ||
+  die "KEYLINE_EMULATED_CPU: bochs has no processor model $model (bochs -help cpu lists them)"
 
 mkdir -p "$work/runs"
 run="$(mktemp -d "$work/runs/run.XXXXXX")"
@@ -92,13 +98,15 @@ cp "$base/vmlinuz" "$cd_image/vmlinuz"
 cp "$base/isolinux/isolinux.bin" "$base/isolinux/ldlinux.c32" "$cd_image/isolinux/"
 # Quiet, and quick to boot on the emulator: no delay-loop calibration, no clock checks, no
 # mitigations. Bochs 2.7 gives a wrong size for the compacted XSAVE area, so the kernel
-# is told not to use it.
+# is told not to use it; and on its Ice Lake and Tiger Lake the kernel's memmove, as
+# patched for FSRM (fast short REP MOVSB), overwrites memory and the boot hangs, so the
+# kernel is told that there is no FSRM (Skylake-X has none).
 cat >"$cd_image/isolinux/isolinux.cfg" <<'EOF'
 default linux
 prompt 0
 label linux
   kernel /vmlinuz
-  append initrd=/initrd.img rdinit=/init console=ttyS0,115200 quiet loglevel=0 lpj=10000000 tsc=reliable no_timer_check mitigations=off clearcpuid=xsaves,xsavec,pku,ospke
+  append initrd=/initrd.img rdinit=/init console=ttyS0,115200 quiet loglevel=0 lpj=10000000 tsc=reliable no_timer_check mitigations=off clearcpuid=xsaves,xsavec,pku,ospke,fsrm
 EOF
 xorriso -as mkisofs -quiet -o "$run/boot.iso" -b isolinux/isolinux.bin -c isolinux/boot.cat \
   -no-emul-boot -boot-load-size 4 -boot-info-table "$cd_image" >"$run/xorriso.log" 2>&1 ||
@@ -112,7 +120,7 @@ rm -rf "$root" "$cd_image"
 # so it is told to continue at once.
 cat >"$run/bochsrc" <<EOF
 megs: 256
-cpu: model=corei7_skylake_x, count=1, ips=50000000, reset_on_triple_fault=0
+cpu: model=$model, count=1, ips=50000000, reset_on_triple_fault=0
 romimage: file=/usr/share/bochs/BIOS-bochs-latest
 vgaromimage: file=/usr/share/vgabios/vgabios.bin
 ata0-master: type=cdrom, path="$run/boot.iso", status=inserted
