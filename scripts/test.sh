@@ -72,7 +72,7 @@ done
 # The Python package, installed with the README's command; its install is one test.
 echo "== python: the package in build-python/venv and its tests"
 bash tests/python/run.sh 2>&1 | tee "$work/python.log"
-# "python tests: 306 passed, 0 failed"
+# "python tests: N passed, 0 failed"
 summary="$(grep -E '^python tests: [0-9]+ passed, [0-9]+ failed$' "$work/python.log" | tail -n 1)"
 if [ -z "$summary" ]; then
   part_failed "the Python package's tests (none ran)"
