@@ -58,7 +58,7 @@ for preset in ci sanitizers clang; do
   fi
   echo "== $preset: tests"
   ctest --preset "$preset" 2>&1 | tee "$work/$preset.log"
-  # "100% tests passed, 0 tests failed out of 176"
+  # "100% tests passed, 0 tests failed out of N"
   summary="$(grep -E '^[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$work/$preset.log" | tail -n 1)"
   if [ -z "$summary" ]; then
     part_failed "the $preset tests (none ran)"
