@@ -1,3 +1,5 @@
+#include "postgresql/server_headers.h"
+
 #include "postgresql/call_site.h"
 
 #include <algorithm>
@@ -5,8 +7,6 @@
 #include <cstring>
 #include <optional>
 #include <string_view>
-
-#include "postgresql/server_headers.h"
 
 namespace keyline_postgresql {
 

@@ -2,11 +2,12 @@
 // one text each. Declared STRICT, so a NULL argument never gets here. A keyline is read
 // in place (only a compressed or out-of-line one is copied), and nothing is allocated per
 // row but check_character's answer.
+#include "postgresql/server_headers.h"
+
 #include <optional>
 
 #include "keyline/keyline.h"
 #include "postgresql/call_site.h"
-#include "postgresql/server_headers.h"
 #include "postgresql/server_text.h"
 
 extern "C" {

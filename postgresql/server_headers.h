@@ -6,11 +6,12 @@
 // longjmp, which skips destructors, so no object with one lives in a frame it may cross.
 
 extern "C" {
+#include <postgres.h>
+
 #include <access/htup_details.h>
 #include <catalog/pg_enum.h>
 #include <fmgr.h>
 #include <mb/pg_wchar.h>
-#include <postgres.h>
 #include <utils/builtins.h>
 #include <utils/lsyscache.h>
 #include <utils/syscache.h>

@@ -1,6 +1,6 @@
-#include "postgresql/server_text.h"
-
 #include "postgresql/server_headers.h"
+
+#include "postgresql/server_text.h"
 
 namespace keyline_postgresql {
 
