@@ -8,6 +8,7 @@ write the module where setuptools packs it. KEYLINE_CMAKE_ARGS adds configure ar
 """
 
 import os
+import re
 import shlex
 import shutil
 import subprocess
@@ -19,6 +20,15 @@ from setuptools import Extension, setup
 from setuptools.command.build_ext import build_ext
 
 REPOSITORY = Path(__file__).resolve().parent.parent
+
+
+def project_version(cmake_lists: Path) -> str:
+    """The version of project(... VERSION x.y.z ...) in the root CMakeLists.txt, the one place it is set."""
+    text = cmake_lists.read_text()
+    found = re.search(r"^project\([^)]*\bVERSION\s+([0-9]+\.[0-9]+\.[0-9]+)", text, re.MULTILINE)
+    if not found:
+        sys.exit(f"keyline: no project(... VERSION x.y.z) in {cmake_lists}")
+    return found.group(1)
 
 
 class CMakeExtension(Extension):
@@ -53,4 +63,8 @@ class CMakeBuild(build_ext):
         subprocess.run(["cmake", "--build", str(build_folder), "--target", "python", "--parallel"], check=True)
 
 
-setup(ext_modules=[CMakeExtension("keyline._keyline")], cmdclass={"build_ext": CMakeBuild})
+setup(
+    version=project_version(REPOSITORY / "CMakeLists.txt"),
+    ext_modules=[CMakeExtension("keyline._keyline")],
+    cmdclass={"build_ext": CMakeBuild},
+)
