@@ -1,3 +1,8 @@
+// The server's headers before any other, as postgres.h must be; kept out of the sorted block.
+// clang-format off
+#include "postgresql/server_headers.h"
+// clang-format on
+
 #include "postgresql/call_site.h"
 
 #include <algorithm>
@@ -5,8 +10,6 @@
 #include <cstring>
 #include <optional>
 #include <string_view>
-
-#include "postgresql/server_headers.h"
 
 namespace keyline_postgresql {
 

@@ -2,11 +2,16 @@
 // one text each. Declared STRICT, so a NULL argument never gets here. A keyline is read
 // in place (only a compressed or out-of-line one is copied), and nothing is allocated per
 // row but check_character's answer.
+
+// The server's headers before any other, as postgres.h must be; kept out of the sorted block.
+// clang-format off
+#include "postgresql/server_headers.h"
+// clang-format on
+
 #include <optional>
 
 #include "keyline/keyline.h"
 #include "postgresql/call_site.h"
-#include "postgresql/server_headers.h"
 #include "postgresql/server_text.h"
 
 extern "C" {

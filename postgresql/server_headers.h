@@ -6,11 +6,15 @@
 // longjmp, which skips destructors, so no object with one lives in a frame it may cross.
 
 extern "C" {
+// postgres.h comes before every other header of the server; kept out of the sorted block.
+// clang-format off
+#include <postgres.h>
+// clang-format on
+
 #include <access/htup_details.h>
 #include <catalog/pg_enum.h>
 #include <fmgr.h>
 #include <mb/pg_wchar.h>
-#include <postgres.h>
 #include <utils/builtins.h>
 #include <utils/lsyscache.h>
 #include <utils/syscache.h>

@@ -1,6 +1,9 @@
-#include "postgresql/server_text.h"
-
+// The server's headers before any other, as postgres.h must be; kept out of the sorted block.
+// clang-format off
 #include "postgresql/server_headers.h"
+// clang-format on
+
+#include "postgresql/server_text.h"
 
 namespace keyline_postgresql {
 

@@ -2,12 +2,17 @@
 // and keyline_mod21: true for a keyline that passes, and for any other an error that
 // names the keyline, the scheme and the outcome. A plain CHECK on keyline_is_valid would
 // say only that the domain's constraint was violated.
+
+// The server's headers before any other, as postgres.h must be; kept out of the sorted block.
+// clang-format off
+#include "postgresql/server_headers.h"
+// clang-format on
+
 #include <algorithm>
 #include <string_view>
 
 #include "keyline/keyline.h"
 #include "postgresql/call_site.h"
-#include "postgresql/server_headers.h"
 #include "postgresql/server_text.h"
 
 extern "C" {
