@@ -31,6 +31,9 @@ python_packages=(python3-dev python3-venv python3-setuptools python3-wheel pybin
 # The database extensions (the databases preset): the PostgreSQL server and its headers
 # (pg_config, initdb, pg_regress), SQLite's header and its shell.
 database_packages=(postgresql-15 postgresql-server-dev-15 libsqlite3-dev sqlite3)
+# The Debian packages (tests/packages/debian_packages_test.sh): dpkg-buildpackage and what
+# debian/control builds with beyond the above, and lintian to check them.
+packaging_packages=(dpkg-dev build-essential debhelper dh-python lintian)
 
 # Whether clang can link a fuzz target: its libFuzzer runtime is installed.
 clang_links_fuzz_targets() {
@@ -107,7 +110,7 @@ installed() {
 
 wanted=("${programs_packages[@]}")
 [ "$what" = all ] && wanted+=("${rest_packages[@]}" "${python_packages[@]}")
-[ "$what" = all ] && wanted+=("${database_packages[@]}")
+[ "$what" = all ] && wanted+=("${database_packages[@]}" "${packaging_packages[@]}")
 missing=()
 for package in "${wanted[@]}"; do
   installed "$package" || missing+=("$package")
