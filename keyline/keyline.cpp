@@ -64,6 +64,14 @@ std::string_view scheme_title(Scheme scheme) noexcept {
   return {};
 }
 
+// The header's numbers as text, fixed when the library is compiled.
+#define KEYLINE_TEXT(number) #number
+#define KEYLINE_NUMBER_TEXT(number) KEYLINE_TEXT(number)
+std::string_view version() noexcept {
+  return KEYLINE_NUMBER_TEXT(KEYLINE_VERSION_MAJOR) "." KEYLINE_NUMBER_TEXT(
+      KEYLINE_VERSION_MINOR) "." KEYLINE_NUMBER_TEXT(KEYLINE_VERSION_PATCH);
+}
+
 std::string_view outcome_name(Outcome outcome) noexcept {
   switch (outcome) {
     case Outcome::passed: return "passed";

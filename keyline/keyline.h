@@ -18,6 +18,12 @@
 #include <optional>
 #include <string_view>
 
+// The library's version as this header declares it; keyline::version() gives the one of
+// the library a program runs with. The build stops where these differ from the project's.
+#define KEYLINE_VERSION_MAJOR 1
+#define KEYLINE_VERSION_MINOR 0
+#define KEYLINE_VERSION_PATCH 0
+
 // Marks what a shared build of the library exports; nothing else is visible.
 #if defined(__GNUC__)
 #define KEYLINE_API __attribute__((visibility("default")))
@@ -184,6 +190,10 @@ KEYLINE_API std::optional<Scheme> scheme_from_name(std::string_view name) noexce
 KEYLINE_API std::string_view scheme_name(Scheme scheme) noexcept;
 // The name for people: "MOD 10 standard", "MOD 10 reverse", "MOD 21".
 KEYLINE_API std::string_view scheme_title(Scheme scheme) noexcept;
+
+// The version of the library the program runs with, "MAJOR.MINOR.PATCH": with a shared
+// library it may be newer than the KEYLINE_VERSION_* the program was compiled with.
+KEYLINE_API std::string_view version() noexcept;
 
 // "passed", "invalid-check-digit", "invalid-characters", "blank", "too-long",
 // "unknown-scheme".

@@ -26,6 +26,8 @@ PYBIND11_MODULE(_keyline, module) {
     names.append(str_of(scheme.name));
   }
   module.attr("schemes") = py::tuple(names);
+  // The library's version, which is the project's and the package's.
+  module.attr("__version__") = str_of(keyline::version());
   module.attr("keyline_width") = keyline::keyline_width;
   module.attr("data_part_width") = keyline::data_part_width;
   module.attr("keyline_characters") = str_of(keyline::keyline_characters);

@@ -25,11 +25,15 @@ rest_packages=(libvterm-dev libgtest-dev nlohmann-json3-dev faketime clang clang
 rest_packages+=(man-db groff-base bsdextrautils)
 # The Python package's build (pip install --no-build-isolation ./python, with the system's
 # setuptools, wheel and pybind11, no network) and its tests (pytest, stdnum to compare with).
+# python3-build makes its source package (tests/python/source_package_test.sh).
 python_packages=(python3-dev python3-venv python3-setuptools python3-wheel pybind11-dev python3-pybind11
-                 python3-pytest python3-stdnum)
+                 python3-pytest python3-stdnum python3-build)
 # The database extensions (the databases preset): the PostgreSQL server and its headers
 # (pg_config, initdb, pg_regress), SQLite's header and its shell.
 database_packages=(postgresql-15 postgresql-server-dev-15 libsqlite3-dev sqlite3)
+# The Debian packages (tests/packages/debian_packages_test.sh): dpkg-buildpackage and what
+# debian/control builds with beyond the above, and lintian to check them.
+packaging_packages=(dpkg-dev build-essential debhelper dh-python lintian)
 
 # Whether clang can link a fuzz target: its libFuzzer runtime is installed.
 clang_links_fuzz_targets() {
@@ -48,7 +52,7 @@ clang_links_fuzz_targets() {
 python_has_what_the_package_needs() {
   local python=/usr/bin/python3
   [ -x "$python" ] || python="$(command -v python3)" || return 1
-  "$python" -c 'import sysconfig, os, venv, ensurepip, setuptools, wheel, pybind11, pytest, stdnum
+  "$python" -c 'import sysconfig, os, venv, ensurepip, setuptools, wheel, pybind11, pytest, stdnum, build
 assert os.path.exists(os.path.join(sysconfig.get_paths()["include"], "Python.h"))' >/dev/null 2>&1
 }
 
@@ -88,7 +92,7 @@ if ! command -v apt-get >/dev/null || ! command -v dpkg-query >/dev/null; then
     command -v sqlite3 >/dev/null && command -v pkg-config >/dev/null && pkg-config --exists sqlite3 ||
       missing+=("SQLite 3 with its headers and its sqlite3 shell (for the SQLite extension)")
     python_has_what_the_package_needs ||
-      missing+=("Python 3 with its headers and the modules venv, setuptools, wheel, pybind11, pytest and stdnum (for the Python package)")
+      missing+=("Python 3 with its headers and the modules venv, setuptools, wheel, pybind11, pytest, stdnum and build (for the Python package)")
   fi
   if ((${#missing[@]} > 0)); then
     echo "dependencies.sh: this system has no apt, so nothing can be installed for you." >&2
@@ -106,7 +110,7 @@ installed() {
 
 wanted=("${programs_packages[@]}")
 [ "$what" = all ] && wanted+=("${rest_packages[@]}" "${python_packages[@]}")
-[ "$what" = all ] && wanted+=("${database_packages[@]}")
+[ "$what" = all ] && wanted+=("${database_packages[@]}" "${packaging_packages[@]}")
 missing=()
 for package in "${wanted[@]}"; do
   installed "$package" || missing+=("$package")

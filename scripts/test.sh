@@ -5,7 +5,10 @@
 # errors and the keyline library shared (build-ci/), under AddressSanitizer and
 # UndefinedBehaviorSanitizer with it static (build-sanitizers/), and as the first with
 # clang instead of g++ (build-clang/). Then installs the Python package into a fresh
-# virtual environment and runs its tests (build-python/), and runs each fuzz target
+# virtual environment and runs its tests (build-python/), builds its source package and
+# installs that outside the checkout, builds the database extensions and runs their
+# tests (build-databases/), builds the Debian packages, installs, uses and purges them
+# (build-debian/), and runs each fuzz target
 # briefly (build-fuzz/). Every part runs even when one before it failed; the last lines
 # count the tests that passed and failed, the layout check as one test, a build that did
 # not compile as one failure, and say what passed and what did not.
@@ -82,6 +85,19 @@ else
   count_tests "the Python package" "$((good + bad))" "$bad"
 fi
 
+# The Python source package, built, installed and made into a wheel outside the checkout.
+echo "== python: the source package"
+bash tests/python/source_package_test.sh 2>&1 | tee "$work/source-package.log"
+# "source package tests: 19 passed, 0 failed"
+summary="$(grep -E '^source package tests: [0-9]+ passed, [0-9]+ failed$' "$work/source-package.log" | tail -n 1)"
+if [ -z "$summary" ]; then
+  part_failed "the Python source package's tests (none ran)"
+else
+  good="$(sed -E 's/^source package tests: ([0-9]+) passed.*/\1/' <<<"$summary")"
+  bad="$(sed -E 's/.*, ([0-9]+) failed$/\1/' <<<"$summary")"
+  count_tests "the Python source package" "$((good + bad))" "$bad"
+fi
+
 # The PostgreSQL and SQLite extensions, built over the static library in
 # build-databases/, with their tests on a private PostgreSQL cluster and on SQLite.
 echo "== databases: configuring, building and testing in build-databases/"
@@ -96,6 +112,20 @@ if cmake --preset databases && cmake --build --preset databases; then
   fi
 else
   part_failed "the databases build"
+fi
+
+# The Debian packages, built in build-debian/, checked by lintian, installed, used from
+# the installed files alone and purged.
+echo "== debian: the packages in build-debian/"
+bash tests/packages/debian_packages_test.sh 2>&1 | tee "$work/debian.log"
+# "debian package tests: 43 passed, 0 failed"
+summary="$(grep -E '^debian package tests: [0-9]+ passed, [0-9]+ failed$' "$work/debian.log" | tail -n 1)"
+if [ -z "$summary" ]; then
+  part_failed "the Debian packages' tests (none ran)"
+else
+  good="$(sed -E 's/^debian package tests: ([0-9]+) passed.*/\1/' <<<"$summary")"
+  bad="$(sed -E 's/.*, ([0-9]+) failed$/\1/' <<<"$summary")"
+  count_tests "the Debian packages" "$((good + bad))" "$bad"
 fi
 
 # The fuzz targets, built with clang, each for a short run from its committed corpus.

@@ -35,6 +35,9 @@ from keyline._lines import calc_check_digits, verify_lines
 from keyline._outcome import Outcome, Verification
 from keyline import mod10, mod10_reverse, mod21
 
+#: The version of the package, which is the keyline library's: "MAJOR.MINOR.PATCH".
+__version__: str = _keyline.__version__
+
 #: The schemes' names, as the command line has them and verify_lines takes them.
 schemes: "tuple[str, ...]" = _keyline.schemes
 

@@ -18,6 +18,7 @@ mod10: SchemeModule
 mod10_reverse: SchemeModule
 mod21: SchemeModule
 
+__version__: str
 schemes: Tuple[str, ...]
 outcome_names: Tuple[str, ...]
 keyline_width: int

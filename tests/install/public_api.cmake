@@ -2,7 +2,7 @@
 #   Fails unless the library defines for others exactly the functions that the header
 #   declares KEYLINE_API, in the keyline namespace, each name as often as it is declared
 #   there (its overloads): no internal function, no instance of a standard template, no
-#   public function missing.
+#   public function missing; each under the version node KEYLINE_<major>.
 function(keyline_check_exports library header)
   file(STRINGS "${header}" declarations REGEX "^[ \t]*KEYLINE_API ")
   set(declared "")
@@ -24,7 +24,8 @@ function(keyline_check_exports library header)
   string(REPLACE "\n" ";" symbols "${listing}")
   set(defined "")
   foreach(symbol IN LISTS symbols)
-    if(symbol STREQUAL "")
+    # The version node itself: "0000000000000000 A KEYLINE_1".
+    if(symbol STREQUAL "" OR symbol MATCHES " A KEYLINE_[0-9]+$")
       continue()
     endif()
     # "0000000000001a30 T keyline::verify(keyline::Scheme, std::basic_string_view<...>)"
@@ -32,6 +33,29 @@ function(keyline_check_exports library header)
     string(REGEX REPLACE "\\(.*" "" name "${name}")
     list(APPEND defined "${name}")
   endforeach()
+
+  # Each of them under the version node of the library's major version, the number its
+  # file name ends in: "0000000000001a30 g    DF .text  0000000000000005  KEYLINE_1   keyline::version()".
+  string(REGEX MATCH "[0-9]+$" major "${library}")
+  execute_process(COMMAND objdump -TC "${library}"
+                  RESULT_VARIABLE result OUTPUT_VARIABLE table ERROR_VARIABLE table)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "objdump -TC ${library} failed (${result}):\n${table}")
+  endif()
+  string(REPLACE "\n" ";" table_lines "${table}")
+  set(versioned 0)
+  foreach(line IN LISTS table_lines)
+    if(line MATCHES " keyline::" AND NOT line MATCHES "\\*UND\\*")
+      if(NOT line MATCHES " KEYLINE_${major} +keyline::")
+        message(FATAL_ERROR "${library} exports a symbol without the version node KEYLINE_${major}:\n${line}")
+      endif()
+      math(EXPR versioned "${versioned} + 1")
+    endif()
+  endforeach()
+  list(LENGTH declared declared_count)
+  if(NOT versioned EQUAL declared_count)
+    message(FATAL_ERROR "${library}: ${versioned} symbols under KEYLINE_${major}, ${declared_count} declared:\n${table}")
+  endif()
 
   list(SORT declared)
   list(SORT defined)

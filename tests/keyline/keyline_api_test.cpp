@@ -27,6 +27,15 @@ TEST(SchemeNames, RoundTripAndRefuseAnythingElse) {
     EXPECT_EQ(keyline::scheme_from_name(other), std::nullopt) << '"' << other << '"';
 }
 
+// The header's numbers, the library's run-time version and the project's (project(VERSION),
+// given by the build) are one version.
+TEST(Version, IsTheProjectsInTheHeaderAndAtRunTime) {
+  const std::string from_header = std::to_string(KEYLINE_VERSION_MAJOR) + '.' + std::to_string(KEYLINE_VERSION_MINOR) +
+                                  '.' + std::to_string(KEYLINE_VERSION_PATCH);
+  EXPECT_EQ(from_header, KEYLINE_PROJECT_VERSION);
+  EXPECT_EQ(keyline::version(), KEYLINE_PROJECT_VERSION);
+}
+
 TEST(OutcomeNames, AreTheWordsAReportUses) {
   EXPECT_EQ(keyline::outcome_name(keyline::Outcome::passed), "passed");
   EXPECT_EQ(keyline::outcome_name(keyline::Outcome::invalid_check_digit), "invalid-check-digit");
