@@ -64,7 +64,7 @@ TEST(KeylineCheckManners, OptionsAsGnuToolsTakeThem) {
     const auto run = scratch.run(c.arguments);
     EXPECT_EQ(run.status, c.status) << run.err;
     if (c.status == 2) {
-      EXPECT_NE(run.err.find("Try 'keyline-check --help'."), std::string::npos) << run.err;
+      EXPECT_NE(run.err.find("Try 'keyline-check --help' for more information."), std::string::npos) << run.err;
       // The arguments, not the line shown: the scratch folder's random name may hold "-j".
       const bool threads = std::any_of(c.arguments.begin(), c.arguments.end(), [](const std::string& argument) {
         return argument.starts_with("-j") || argument.starts_with("--threads");
@@ -114,7 +114,7 @@ TEST(KeylineCheckManners, MessagesNameWhatWasGiven) {
     const auto run = scratch.run(c.arguments);
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "keyline-check: " + c.message + "\nTry 'keyline-check --help'.\n");
+    EXPECT_EQ(run.err, "keyline-check: " + c.message + "\nTry 'keyline-check --help' for more information.\n");
   }
 
   // Names relative to the folder the tests run in, where none of them is.

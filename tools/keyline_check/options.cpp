@@ -94,7 +94,7 @@ OutputBuffer& begin_usage_error(OutputBuffer& messages) {
 }
 
 Options end_usage_error(Options options, OutputBuffer& messages) {
-  messages.put("\nTry 'keyline-check --help'.\n");
+  messages.put("\nTry 'keyline-check --help' for more information.\n");
   options.request = Request::usage_error;
   return options;
 }
