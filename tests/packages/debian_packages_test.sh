@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# The Debian packages, built and used as a system gets them: dpkg-buildpackage -us -uc -b
-# builds them from a copy of the tree in build-debian/ (it writes its packages beside the
-# tree it builds, and that must stay inside the checkout), lintian passes them without an
-# error or a warning, apt-get installs them, and then, from the installed files only and
+# The Debian packages, built and used as a system gets them: dpkg-source -b makes the
+# source package and dpkg-buildpackage -us -uc -b the binary ones from a copy of the tree
+# in build-debian/ (they write their packages beside the tree they build, and that must
+# stay inside the checkout), lintian passes all of them without an error or a warning, apt-get installs them, and then, from the installed files only and
 # from a folder outside the checkout: both programs give the project's version and have
 # no run path, a consumer builds with pkg-config and with find_package (the shared
 # library by default, the static one on request), /usr/bin/python3 imports keyline, the
@@ -71,6 +71,13 @@ mkdir -p "$output/src"
 # The tree as it stands: tracked files and new ones git does not ignore, no build folder.
 git ls-files -z --cached --others --exclude-standard | grep -zv '^build' |
   xargs -0 cp --parents -t "$output/src" 2>/dev/null
+# The source package first, from the clean copy, so that lintian sees it as a user of the
+# archive would get it.
+if ! (cd "$output" && dpkg-source -b src) >"$output/source.log" 2>&1; then
+  tail -n 20 "$output/source.log" >&2
+  check "dpkg-source -b of the tree (build-debian/source.log)" false
+  summary
+fi
 if ! (cd "$output/src" && DEB_BUILD_OPTIONS="parallel=8 ${DEB_BUILD_OPTIONS:-}" dpkg-buildpackage -us -uc -b) \
   >"$output/build.log" 2>&1; then
   tail -n 40 "$output/build.log" >&2
@@ -86,11 +93,12 @@ done
 ((${#debs[@]} == ${#packages[@]})) || summary
 
 echo "== debian packages: lintian"
-lintian --fail-on error,warning --display-level '>=warning' "$output/keyline_${version}_$(dpkg --print-architecture).changes" \
+lintian --fail-on error,warning --display-level '>=warning' "$output/keyline_${version}.dsc" \
+  "$output/keyline_${version}_$(dpkg --print-architecture).changes" \
   >"$output/lintian.log" 2>&1
 lintian_status=$?
 grep -v 'running with root privileges' "$output/lintian.log"
-check "lintian without errors and warnings (build-debian/lintian.log)" test "$lintian_status" -eq 0
+check "lintian without errors and warnings on the source and binary packages (build-debian/lintian.log)" test "$lintian_status" -eq 0
 
 echo "== debian packages: apt-get install"
 touch "$work/installed"
