@@ -43,6 +43,35 @@ count_tests() {
   fi
 }
 
+# Counts a part's tests from the last summary line ctest wrote into its log,
+# "100% tests passed, 0 tests failed out of N"; no such line is one failure.
+#   count_ctest_part "the ci build" LOG
+count_ctest_part() {
+  local part="$1" log="$2" summary
+  summary="$(grep -E '^[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -n 1)"
+  if [ -z "$summary" ]; then
+    part_failed "$part's tests (none ran)"
+    return
+  fi
+  count_tests "$part" "$(sed -E 's/.* out of ([0-9]+).*/\1/' <<<"$summary")" \
+    "$(sed -E 's/.*, ([0-9]+) tests? failed.*/\1/' <<<"$summary")"
+}
+
+# Counts a part's tests from the last line "LABEL: N passed, M failed" that its test
+# script wrote into its log; no such line is one failure.
+#   count_script_part "the Python package" "python tests" LOG
+count_script_part() {
+  local part="$1" label="$2" log="$3" summary good bad
+  summary="$(grep -E "^$label: [0-9]+ passed, [0-9]+ failed\$" "$log" | tail -n 1)"
+  if [ -z "$summary" ]; then
+    part_failed "$part's tests (none ran)"
+    return
+  fi
+  good="$(sed -E "s/^$label: ([0-9]+) passed.*/\1/" <<<"$summary")"
+  bad="$(sed -E 's/.*, ([0-9]+) failed$/\1/' <<<"$summary")"
+  count_tests "$part" "$((good + bad))" "$bad"
+}
+
 # The layout, one test: scripts/format.sh --check names the files that differ.
 echo "== format: the C++ files against .clang-format"
 if bash scripts/format.sh --check; then
@@ -61,55 +90,25 @@ for preset in ci sanitizers clang; do
   fi
   echo "== $preset: tests"
   ctest --preset "$preset" 2>&1 | tee "$work/$preset.log"
-  # "100% tests passed, 0 tests failed out of N"
-  summary="$(grep -E '^[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$work/$preset.log" | tail -n 1)"
-  if [ -z "$summary" ]; then
-    part_failed "the $preset tests (none ran)"
-    continue
-  fi
-  total="$(sed -E 's/.* out of ([0-9]+).*/\1/' <<<"$summary")"
-  bad="$(sed -E 's/.*, ([0-9]+) tests? failed.*/\1/' <<<"$summary")"
-  count_tests "the $preset build" "$total" "$bad"
+  count_ctest_part "the $preset build" "$work/$preset.log"
 done
 
 # The Python package, installed with the README's command; its install is one test.
 echo "== python: the package in build-python/venv and its tests"
 bash tests/python/run.sh 2>&1 | tee "$work/python.log"
-# "python tests: N passed, 0 failed"
-summary="$(grep -E '^python tests: [0-9]+ passed, [0-9]+ failed$' "$work/python.log" | tail -n 1)"
-if [ -z "$summary" ]; then
-  part_failed "the Python package's tests (none ran)"
-else
-  good="$(sed -E 's/^python tests: ([0-9]+) passed.*/\1/' <<<"$summary")"
-  bad="$(sed -E 's/.*, ([0-9]+) failed$/\1/' <<<"$summary")"
-  count_tests "the Python package" "$((good + bad))" "$bad"
-fi
+count_script_part "the Python package" "python tests" "$work/python.log"
 
 # The Python source package, built, installed and made into a wheel outside the checkout.
 echo "== python: the source package"
 bash tests/python/source_package_test.sh 2>&1 | tee "$work/source-package.log"
-# "source package tests: 19 passed, 0 failed"
-summary="$(grep -E '^source package tests: [0-9]+ passed, [0-9]+ failed$' "$work/source-package.log" | tail -n 1)"
-if [ -z "$summary" ]; then
-  part_failed "the Python source package's tests (none ran)"
-else
-  good="$(sed -E 's/^source package tests: ([0-9]+) passed.*/\1/' <<<"$summary")"
-  bad="$(sed -E 's/.*, ([0-9]+) failed$/\1/' <<<"$summary")"
-  count_tests "the Python source package" "$((good + bad))" "$bad"
-fi
+count_script_part "the Python source package" "source package tests" "$work/source-package.log"
 
 # The PostgreSQL and SQLite extensions, built over the static library in
 # build-databases/, with their tests on a private PostgreSQL cluster and on SQLite.
 echo "== databases: configuring, building and testing in build-databases/"
 if cmake --preset databases && cmake --build --preset databases; then
   ctest --preset databases 2>&1 | tee "$work/databases.log"
-  summary="$(grep -E '^[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$work/databases.log" | tail -n 1)"
-  if [ -z "$summary" ]; then
-    part_failed "the databases build's tests (none ran)"
-  else
-    count_tests "the databases build" "$(sed -E 's/.* out of ([0-9]+).*/\1/' <<<"$summary")" \
-      "$(sed -E 's/.*, ([0-9]+) tests? failed.*/\1/' <<<"$summary")"
-  fi
+  count_ctest_part "the databases build" "$work/databases.log"
 else
   part_failed "the databases build"
 fi
@@ -118,15 +117,7 @@ fi
 # the installed files alone and purged.
 echo "== debian: the packages in build-debian/"
 bash tests/packages/debian_packages_test.sh 2>&1 | tee "$work/debian.log"
-# "debian package tests: 43 passed, 0 failed"
-summary="$(grep -E '^debian package tests: [0-9]+ passed, [0-9]+ failed$' "$work/debian.log" | tail -n 1)"
-if [ -z "$summary" ]; then
-  part_failed "the Debian packages' tests (none ran)"
-else
-  good="$(sed -E 's/^debian package tests: ([0-9]+) passed.*/\1/' <<<"$summary")"
-  bad="$(sed -E 's/.*, ([0-9]+) failed$/\1/' <<<"$summary")"
-  count_tests "the Debian packages" "$((good + bad))" "$bad"
-fi
+count_script_part "the Debian packages" "debian package tests" "$work/debian.log"
 
 # The fuzz targets, built with clang, each for a short run from its committed corpus.
 echo "== fuzzing"

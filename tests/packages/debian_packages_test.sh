@@ -17,23 +17,8 @@ repository="$PWD"
 
 packages=(libkeyline1 libkeyline-dev keyline python3-keyline postgresql-15-keyline libsqlite3-mod-keyline)
 
-passed=0
-failed=0
-check() {
-  local what="$1"
-  shift
-  if "$@"; then
-    passed=$((passed + 1))
-  else
-    echo "FAIL: $what" >&2
-    failed=$((failed + 1))
-  fi
-}
-summary() {
-  echo "debian package tests: $passed passed, $failed failed"
-  ((failed == 0))
-  exit
-}
+checks_name="debian package tests"
+source "$repository/tests/script_checks.sh"
 
 if [ "$(id -u)" -ne 0 ] || ! command -v apt-get >/dev/null || ! command -v dpkg-buildpackage >/dev/null; then
   echo "debian packages: installing them needs root, apt-get and dpkg-buildpackage" >&2

@@ -15,23 +15,8 @@ python=/usr/bin/python3
 [ -x "$python" ] || python="$(command -v python3)"
 export PIP_DISABLE_PIP_VERSION_CHECK=1 PIP_NO_INDEX=1
 
-passed=0
-failed=0
-check() {
-  local what="$1"
-  shift
-  if "$@"; then
-    passed=$((passed + 1))
-  else
-    echo "FAIL: $what" >&2
-    failed=$((failed + 1))
-  fi
-}
-summary() {
-  echo "source package tests: $passed passed, $failed failed"
-  ((failed == 0))
-  exit
-}
+checks_name="source package tests"
+source "$repository/tests/script_checks.sh"
 
 version="$(sed -n -E 's/^project\([^)]*VERSION ([0-9]+\.[0-9]+\.[0-9]+).*/\1/p' CMakeLists.txt)"
 work="$(mktemp -d "${TMPDIR:-/tmp}/keyline-sdist.XXXXXX")"
